@@ -1,0 +1,21 @@
+# Project-wide compile settings, applied through one interface target so every
+# engine folder, tool, module and test gets the same warnings and sanitizers.
+add_library(kalindro_options INTERFACE)
+target_compile_options(kalindro_options INTERFACE -Wall -Wextra -Wshadow -Wnon-virtual-dtor -Werror=return-type)
+target_include_directories(kalindro_options INTERFACE ${PROJECT_SOURCE_DIR}/src)
+
+if(KALINDRO_SANITIZE)
+  set(KALINDRO_SAN_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  add_compile_options(${KALINDRO_SAN_FLAGS})
+  add_link_options(${KALINDRO_SAN_FLAGS})
+endif()
+
+# kalindro_folder(name SOURCES ... DEPENDS ...): one engine folder as an object
+# library; the engine archive is assembled from all of them.
+set_property(GLOBAL PROPERTY KALINDRO_ENGINE_FOLDERS "")
+function(kalindro_folder name)
+  cmake_parse_arguments(KF "" "" "SOURCES;DEPENDS" ${ARGN})
+  add_library(kalindro_${name} OBJECT ${KF_SOURCES})
+  target_link_libraries(kalindro_${name} PUBLIC kalindro_options ${KF_DEPENDS})
+  set_property(GLOBAL APPEND PROPERTY KALINDRO_ENGINE_FOLDERS kalindro_${name})
+endfunction()

@@ -1,0 +1,28 @@
+#pragma once
+// The one chunk loop every loader runs. A loader lists the nested chunks it
+// understands as {id, accepted versions, handler}; the loop opens each chunk,
+// calls the handler of a known id and version, skips anything else, ends the
+// chunk, and applies the status rules:
+//  - a handler result other than STATUS_OK / STATUS_END abandons the load and
+//    is returned (after the chunk has been ended);
+//  - the loop stops at the first begin_chunk that is not STATUS_OK;
+//    STATUS_END there is normal completion and gives STATUS_OK, anything else
+//    is returned as the error.
+#include <cstdint>
+#include <initializer_list>
+
+#include "io/chunk_reader.h"
+#include "io/function_ref.h"
+
+struct ChunkHandlerC {
+  uint32_t m_ui32Id;
+  std::initializer_list<uint32_t> m_rVersions;
+  // Called with the chunk open and the position at its payload.
+  FunctionRefC<uint32_t(uint32_t version)> m_rRead;
+};
+
+uint32_t read_chunks(ChunkReaderC* reader, std::initializer_list<ChunkHandlerC> handlers);
+
+// Runs the loop with a single dispatch callback (id, version) -> status, for
+// loaders whose chunk list is not fixed; return STATUS_OK for chunks to skip.
+uint32_t read_chunks(ChunkReaderC* reader, FunctionRefC<uint32_t(uint32_t id, uint32_t version)> dispatch);

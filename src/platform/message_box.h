@@ -1,0 +1,13 @@
+#pragma once
+// Modal message boxes. With KALINDRO_HEADLESS=1, or when no display can show
+// a box, the box is written to stderr as "Caption: text" and answered as OK,
+// so scripts and tests never hang on it.
+
+enum class MessageIconE { INFORMATION, WARNING, ERROR };
+
+void show_message_box(const char* caption, const char* text, MessageIconE icon);
+
+// Where boxes go instead of the screen; tests capture them with this.
+// A null sink restores the normal behaviour.
+using MessageSinkT = void (*)(const char* caption, const char* text);
+void set_message_sink(MessageSinkT sink);
