@@ -11,9 +11,10 @@ class PluginObjectC {
   virtual PluginObjectC* create() const = 0;
   // Destroys the object.
   virtual void release() { delete this; }
-  // A one-byte flag held for the owner, initially 1.
-  virtual void set_flags(uint8_t flags) { m_ui8Flags = flags; }
-  virtual uint8_t get_flags() const { return m_ui8Flags; }
+  // A one-byte edit flag held for the owner, initially 1. (Named apart from
+  // the 32-bit flag words that parameters, groups and file handles add.)
+  virtual void set_edit_flag(uint8_t flag) { m_ui8EditFlag = flag; }
+  virtual uint8_t get_edit_flag() const { return m_ui8EditFlag; }
   virtual ~PluginObjectC() = default;
 
  protected:
@@ -22,5 +23,5 @@ class PluginObjectC {
   PluginObjectC& operator=(const PluginObjectC&) = default;
 
  private:
-  uint8_t m_ui8Flags = 1;
+  uint8_t m_ui8EditFlag = 1;
 };
