@@ -1,1 +1,3 @@
-int main() { return 0; }
+#include "player/entry_point.h"
+
+int main(int argc, char** argv) { return run_player(argc, argv); }

@@ -1,0 +1,127 @@
+#include "player/entry_point.h"
+
+#include <limits.h>
+#include <strings.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/message_box.h"
+#include "player/fatal_error.h"
+#include "player/player_state.h"
+
+namespace {
+
+struct OptionC {
+  const char* m_sText;
+  int m_i32Mode;
+};
+
+// Tested in this order.
+constexpr OptionC OPTIONS[] = {
+    {"/ed", RUN_MODE_EXPORT_MODULES},    {"/em", RUN_MODE_EXPORT_DATA},    {"/ea", RUN_MODE_EXPORT_ALL},
+    {"/sd", RUN_MODE_MODULES_FROM_DISK}, {"/sm", RUN_MODE_DATA_FROM_DISK}, {"/sa", RUN_MODE_ALL_FROM_DISK},
+};
+
+struct ExportC {
+  const char* m_sType;
+  const char* m_sName;      // resource name, also the name reported on failure
+  const char* m_sFileName;  // written next to the executable
+};
+
+// On this platform the sound library is a system library, so only the two
+// effect modules travel as module resources.
+constexpr ExportC MODULE_EXPORTS[] = {
+    {"DLL", "blurplugin.so", "blurplugin.so"},
+    {"DLL", "plasma.so", "plasma.so"},
+};
+constexpr ExportC DATA_EXPORTS[] = {
+    {"DMO", "demo", "demo.dmo"},
+    {"MP3", "music", "music.mp3"},
+};
+
+bool export_one(const ExportC& item, const std::string& directory, ResourceLookupT lookup) {
+  const ResourceBytesC bytes = lookup(item.m_sType, item.m_sName);
+  if (bytes.m_pData == nullptr) return false;
+  char path[PATH_MAX];
+  const int length = std::snprintf(path, sizeof path, "%s%s", directory.c_str(), item.m_sFileName);
+  if (length < 0 || static_cast<size_t>(length) >= sizeof path) return false;
+  FILE* file = std::fopen(path, "wb");
+  if (file == nullptr) return false;
+  // A short write (a full disk) may only show when the buffer is flushed, so
+  // the close counts as much as the write.
+  const bool written = std::fwrite(bytes.m_pData, 1, bytes.m_uiSize, file) == bytes.m_uiSize;
+  const bool closed = std::fclose(file) == 0;
+  return written && closed;
+}
+
+template <size_t N>
+const char* export_all(const ExportC (&items)[N], const std::string& directory, ResourceLookupT lookup) {
+  for (const ExportC& item : items) {
+    if (!export_one(item, directory, lookup)) return item.m_sName;
+  }
+  return nullptr;
+}
+
+bool is_export_mode(int run_mode) { return run_mode >= RUN_MODE_EXPORT_MODULES && run_mode <= RUN_MODE_EXPORT_ALL; }
+
+// Stands in for the start-up sequence until it exists.
+int start_playback() {
+  char text[512];
+  std::snprintf(text, sizeof text, "Playback is not built yet (run mode %d).", g_rPlayerState.m_i32RunMode);
+  show_message_box("Kalindro Player", text, MessageIconE::INFORMATION);
+  return 0;
+}
+
+}  // namespace
+
+int parse_run_mode(int argc, const char* const* argv) {
+  if (argc > 2) return RUN_MODE_INVALID;
+  if (argc < 2 || argv[1] == nullptr) return RUN_MODE_NORMAL;
+  for (const OptionC& option : OPTIONS) {
+    if (strcasecmp(argv[1], option.m_sText) == 0) return option.m_i32Mode;
+  }
+  return RUN_MODE_NORMAL;
+}
+
+std::string directory_of(const char* path) {
+  if (path == nullptr) return {};
+  const char* slash = std::strrchr(path, '/');
+  if (slash == nullptr) return {};
+  return std::string(path, slash + 1);
+}
+
+std::string executable_directory(const char* argv0) {
+  char path[PATH_MAX];
+  const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (length <= 0) return directory_of(argv0);
+  path[length] = '\0';
+  return directory_of(path);
+}
+
+const char* export_resources(int run_mode, const std::string& directory, ResourceLookupT lookup) {
+  if (run_mode == RUN_MODE_EXPORT_MODULES || run_mode == RUN_MODE_EXPORT_ALL) {
+    if (const char* failed = export_all(MODULE_EXPORTS, directory, lookup)) return failed;
+  }
+  if (run_mode == RUN_MODE_EXPORT_DATA || run_mode == RUN_MODE_EXPORT_ALL) {
+    if (const char* failed = export_all(DATA_EXPORTS, directory, lookup)) return failed;
+  }
+  return nullptr;
+}
+
+int run_player(int argc, char** argv) {
+  const int run_mode = parse_run_mode(argc, argv);
+  if (run_mode == RUN_MODE_INVALID) fatal_error("Invalid command-line parameters.", 1);
+  g_rPlayerState.m_i32RunMode = run_mode;
+  if (is_export_mode(run_mode)) {
+    const char* failed = export_resources(run_mode, executable_directory(argc > 0 ? argv[0] : nullptr));
+    if (failed != nullptr) {
+      char text[512];
+      std::snprintf(text, sizeof text, "%s failed to be exported.", failed);
+      fatal_error(text, 1);
+    }
+    return 0;
+  }
+  return start_playback();
+}
