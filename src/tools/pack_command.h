@@ -1,0 +1,5 @@
+#pragma once
+// kalindro pack --player PLAYER --project DEMO --music MUSIC [--module FILE]... -o OUT
+// Writes a copy of the player with the production's files appended as its
+// resource archive, replacing any archive the player already carried.
+int run_pack_command(int argc, char** argv);

@@ -1,0 +1,60 @@
+#pragma once
+// Runs one of the built programs as a child process in a given directory,
+// headless, and collects its exit code and everything it printed.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+struct RunResultC {
+  int m_i32ExitCode = -1;  // -1 when the child did not exit normally
+  std::string m_sOutput;   // stdout and stderr, interleaved
+};
+
+inline RunResultC run_binary(const std::string& program, const std::vector<std::string>& args,
+                             const std::string& working_directory) {
+  // Everything the child needs is built before fork.
+  std::vector<std::string> env_strings = {"KALINDRO_HEADLESS=1"};
+  for (char** e = environ; *e != nullptr; ++e) {
+    if (std::strncmp(*e, "KALINDRO_HEADLESS=", 18) != 0) env_strings.emplace_back(*e);
+  }
+  std::vector<char*> envp;
+  for (std::string& s : env_strings) envp.push_back(s.data());
+  envp.push_back(nullptr);
+  std::vector<std::string> arg_strings = {program};
+  arg_strings.insert(arg_strings.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& s : arg_strings) argv.push_back(s.data());
+  argv.push_back(nullptr);
+
+  RunResultC result;
+  int fds[2];
+  if (pipe(fds) != 0) return result;
+  const pid_t pid = fork();
+  if (pid < 0) {
+    close(fds[0]);
+    close(fds[1]);
+    return result;
+  }
+  if (pid == 0) {
+    dup2(fds[1], STDOUT_FILENO);
+    dup2(fds[1], STDERR_FILENO);
+    close(fds[0]);
+    close(fds[1]);
+    if (chdir(working_directory.c_str()) != 0) _exit(126);
+    execve(program.c_str(), argv.data(), envp.data());
+    _exit(127);
+  }
+  close(fds[1]);
+  char buffer[4096];
+  ssize_t n = 0;
+  while ((n = read(fds[0], buffer, sizeof buffer)) > 0) result.m_sOutput.append(buffer, static_cast<size_t>(n));
+  close(fds[0]);
+  int status = 0;
+  if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) result.m_i32ExitCode = WEXITSTATUS(status);
+  return result;
+}
