@@ -2,14 +2,20 @@
 
 #include <algorithm>
 
-uint32_t read_chunks(ChunkReaderC* reader, FunctionRefC<uint32_t(uint32_t id, uint32_t version)> dispatch) {
+uint32_t read_chunks(ChunkReaderC* reader, FunctionRefC<uint32_t(uint32_t id, uint32_t version)> dispatch,
+                     FunctionRefC<void()> after_chunk) {
   uint32_t status;
   while ((status = reader->begin_chunk()) == STATUS_OK) {
     const uint32_t result = dispatch(reader->get_chunk_id(), reader->get_chunk_version());
     reader->end_chunk();
+    after_chunk();
     if (!status_succeeded(result)) return result;
   }
   return status == STATUS_END ? STATUS_OK : status;
+}
+
+uint32_t read_chunks(ChunkReaderC* reader, FunctionRefC<uint32_t(uint32_t id, uint32_t version)> dispatch) {
+  return read_chunks(reader, dispatch, [] {});
 }
 
 uint32_t read_chunks(ChunkReaderC* reader, std::initializer_list<ChunkHandlerC> handlers) {

@@ -26,3 +26,8 @@ uint32_t read_chunks(ChunkReaderC* reader, std::initializer_list<ChunkHandlerC> 
 // Runs the loop with a single dispatch callback (id, version) -> status, for
 // loaders whose chunk list is not fixed; return STATUS_OK for chunks to skip.
 uint32_t read_chunks(ChunkReaderC* reader, FunctionRefC<uint32_t(uint32_t id, uint32_t version)> dispatch);
+
+// As above, calling `after_chunk` once each chunk has been ended, before its
+// result is looked at (load progress).
+uint32_t read_chunks(ChunkReaderC* reader, FunctionRefC<uint32_t(uint32_t id, uint32_t version)> dispatch,
+                     FunctionRefC<void()> after_chunk);
