@@ -86,4 +86,6 @@ class EffectC : public EditObjectC {
   uint32_t m_ui32EffectFlags = 0x24;
   ActiveSpanC* m_pTimeSegment;
   TimelineLayerC* m_pParentLayer = nullptr;
+  // False once an undo copy shares another effect's segment.
+  bool m_bOwnsTimeSegment = true;
 };

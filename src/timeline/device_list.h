@@ -1,0 +1,32 @@
+#pragma once
+// The loaded device drivers, owned by the player. Effects find their device
+// by class id; the player finds the graphics device by family.
+#include <vector>
+
+#include "plugin/class_key.h"
+
+class DeviceDriverC;
+
+class DeviceListC {
+ public:
+  DeviceListC() = default;
+  // Releases every driver.
+  virtual ~DeviceListC();
+  DeviceListC(const DeviceListC&) = delete;
+  DeviceListC& operator=(const DeviceListC&) = delete;
+
+  // First driver of the family, or null.
+  virtual DeviceDriverC* find_by_family(const ClassFamilyIdC& family) const;
+  // First driver of the class, or null.
+  virtual DeviceDriverC* find_by_class(const ClassKeyC& id) const;
+  // Appends; the list owns the driver from now on. Null is ignored.
+  virtual void add(DeviceDriverC* driver);
+  // Releases and removes the first driver of the class, if any.
+  virtual void remove_by_class(const ClassKeyC& id);
+  virtual int get_count() const { return static_cast<int>(m_rDrivers.size()); }
+  // Null outside [0, count).
+  virtual DeviceDriverC* get_driver(int index) const;
+
+ private:
+  std::vector<DeviceDriverC*> m_rDrivers;
+};
