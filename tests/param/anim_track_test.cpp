@@ -238,6 +238,17 @@ TEST(TrackTangents, EndKeysHoldOrCycle) {
   expect_tangents(cycled, {{1, 3}, {4.0f / 3, 8.0f / 3}, {-3, -3}, {8.0f / 3, 4.0f / 3}});
 }
 
+TEST(TrackTangents, CyclingFirstKeyOfTwoIsItsOwnNeighbour) {
+  // Smooth (0, 0) and linear (100, 10), cycling before: key 0 is taken as
+  // its own left neighbour one period back (at -100) and key 1 on the right:
+  // half 100, r1 = r2 = 1, din = 0, dout = 10, so both tangents are 5. The
+  // linear key then gets in1 = 0.5 * (3 * 10 - 5) = 12.5.
+  AnimTrackC track(KEY_TYPE_FLOAT);
+  track.set_before_mode(RANGE_CYCLE);
+  fill_track(track, {{0, KEY_SMOOTH, {0}}, {100, KEY_LINEAR, {10}}});
+  expect_tangents(track, {{5, 5}, {12.5f, 0}});
+}
+
 TEST(TrackTangents, TensionContinuityBiasAndSpacing) {
   struct CaseC {
     const char* what;
