@@ -24,7 +24,7 @@ struct TypeCaseC {
   std::function<void(ParameterC&, FileHandleC* file)> m_rChange;
 };
 
-void add_keys(ParameterC& p, std::initializer_list<KeySpecC> keys) {
+void add_keys(ParameterC& p, std::initializer_list<KeyDefC> keys) {
   p.add_flags(PARAM_ANIMATED);
   fill_track(*p.get_track(), keys);
 }

@@ -116,7 +116,7 @@ class ChunkSourceC {
 };
 
 // One float key of a test track.
-struct KeySpecC {
+struct KeyDefC {
   int32_t m_i32Time;
   int32_t m_i32Flags;
   std::vector<float> m_rValues;
@@ -124,14 +124,14 @@ struct KeySpecC {
 
 // Adds the keys through add_key, then gives each its flags and values and
 // recomputes the tangents once all are in place.
-inline void fill_track(AnimTrackC& track, std::initializer_list<KeySpecC> keys) {
-  for (const KeySpecC& spec : keys) {
-    auto* key = dynamic_cast<KeyframeC*>(track.add_key(spec.m_i32Time));
+inline void fill_track(AnimTrackC& track, std::initializer_list<KeyDefC> keys) {
+  for (const KeyDefC& def : keys) {
+    auto* key = dynamic_cast<KeyframeC*>(track.add_key(def.m_i32Time));
     ASSERT_NE(key, nullptr);
     float v[KEY_MAX_COMPONENTS] = {};
-    for (size_t i = 0; i < spec.m_rValues.size() && i < 4; ++i) v[i] = spec.m_rValues[i];
+    for (size_t i = 0; i < def.m_rValues.size() && i < 4; ++i) v[i] = def.m_rValues[i];
     key->set_values(v);
-    key->set_key_flags(spec.m_i32Flags);
+    key->set_key_flags(def.m_i32Flags);
   }
   track.update_tangents();
 }
