@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "tools/command.h"
+#include "tools/info_command.h"
 #include "tools/pack_command.h"
 
 namespace {
@@ -15,6 +16,7 @@ struct SubcommandC {
 };
 
 constexpr SubcommandC SUBCOMMANDS[] = {
+    {"info", run_info_command, "print a project as a readable tree"},
     {"pack", run_pack_command, "append a production's files to a copy of the player"},
 };
 

@@ -18,6 +18,7 @@ class ByteBuilderC {
   ByteBuilderC& u8(uint8_t v) { return raw(&v, 1); }
   ByteBuilderC& u16(uint16_t v) { return u8(v & 0xff).u8(v >> 8); }
   ByteBuilderC& u32(uint32_t v) { return u16(v & 0xffff).u16(v >> 16); }
+  ByteBuilderC& i32(int32_t v) { return u32(static_cast<uint32_t>(v)); }
   ByteBuilderC& f32(float v) {
     uint32_t bits;
     std::memcpy(&bits, &v, 4);

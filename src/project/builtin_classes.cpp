@@ -1,0 +1,12 @@
+#include "project/builtin_classes.h"
+
+#include <initializer_list>
+
+#include "plugin/class_desc.h"
+#include "plugin/class_registry.h"
+
+void register_builtin_classes(ClassRegistryC& registry) {
+  // In registration order; each class adds its descriptor here as it lands.
+  const std::initializer_list<PluginClass::ClassDescC*> table = {};
+  for (PluginClass::ClassDescC* desc : table) registry.add_descriptor(desc);
+}

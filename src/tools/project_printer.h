@@ -1,0 +1,9 @@
+#pragma once
+// A loaded production as a readable tree: composition settings, layers and
+// effects with their time segments and every parameter's value or key count,
+// the file list with folders and classes.
+#include <cstdio>
+
+class ProductionC;
+
+void print_production(const ProductionC& production, FILE* out);

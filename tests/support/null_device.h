@@ -1,0 +1,41 @@
+#pragma once
+// A graphics device driver that draws nothing: lets project and timeline
+// tests run without a window or GL. Counts the calls a frame makes.
+#include "device/device_driver.h"
+#include "io/status.h"
+#include "plugin/class_desc.h"
+#include "plugin/builtin_class_info.h"
+
+class NullDeviceC : public DeviceDriverC {
+ public:
+  NullDeviceC* create() const override { return new NullDeviceC(); }
+  ClassFamilyIdC get_family_id() const override { return ClassFamilyIdC(FAMILY_DEVICE_DRIVER); }
+  ClassKeyC get_class_id() const override { return OPENGL_DEVICE_CLASS_ID; }
+  const char* get_class_name() const override { return "OpenGL Device Driver"; }
+  bool is_driver() const override { return true; }
+  DeviceComponentC* query_interface(const ClassFamilyIdC&) override { return nullptr; }
+  uint32_t save(ChunkWriterC*) override { return STATUS_OK; }
+  uint32_t load(ChunkReaderC*) override { return STATUS_OK; }
+
+  bool init(void*, void*, int, int, int, int, int, void*) override { return true; }
+  void destroy() override {}
+  void flush() override { ++m_i32Flushes; }
+  void activate() override {}
+  void* get_hwnd() override { return nullptr; }
+  bool configure() override { return true; }
+  bool set_fullscreen(int, int, int) override { return true; }
+  bool set_windowed() override { return true; }
+  void clear_device(uint32_t, const RgbaColorC&, float, int32_t) override {}
+  void begin_draw() override {}
+  void end_draw() override {}
+  void begin_effects() override {}
+  void end_effects() override {}
+  void set_size(int, int, int, int) override {}
+  RenderBufferC* create_graphics_buffer() override { return nullptr; }
+  RenderBufferC* set_render_target(RenderBufferC*) override { return nullptr; }
+  void* get_hdc() override { return nullptr; }
+
+  int m_i32Flushes = 0;
+};
+
+inline PluginClass::SimpleClassDescC<NullDeviceC> g_rNullDeviceDesc{PluginClass::OPENGL_DEVICE_CLASS_INFO};
