@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "support/byte_builder.h"
 #include "support/null_device.h"
 #include "support/temp_dir.h"
+#include "support/sample_production.h"
 #include "support/test_importable.h"
 #include "timeline/composition.h"
 #include "timeline/device_list.h"
@@ -251,6 +253,80 @@ TEST_F(ProductionTest, TruncatedProjectsFailCleanly) {
     const uint32_t status = production.load_from_memory(bytes.data(), bytes.size());
     if (status != STATUS_OK) {
       EXPECT_FALSE(g_rBoxes.empty());
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+class SampleProductionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    set_message_sink(capture_box);
+    g_rBoxes.clear();
+    register_sample_classes(m_rRegistry);
+    build_sample_production(m_rBuilt);
+    ASSERT_EQ(m_rBuilt.save_to_memory(m_rBytes), STATUS_OK);
+  }
+  void TearDown() override { set_message_sink(nullptr); }
+
+  ClassRegistryC m_rRegistry;
+  ProductionC m_rBuilt{&m_rRegistry};
+  std::vector<uint8_t> m_rBytes;
+};
+
+TEST_F(SampleProductionTest, SaveLoadSaveReproducesEveryObject) {
+  ProductionC loaded(&m_rRegistry);
+  ASSERT_EQ(loaded.load_from_memory(m_rBytes.data(), m_rBytes.size()), STATUS_OK);
+  std::vector<uint8_t> again;
+  ASSERT_EQ(loaded.save_to_memory(again), STATUS_OK);
+  ASSERT_EQ(again.size(), m_rBytes.size());
+  for (size_t i = 0; i < again.size(); ++i) ASSERT_EQ(again[i], m_rBytes[i]) << "first difference at byte " << i;
+
+  const CompositionC* c = loaded.get_composition();
+  ASSERT_EQ(c->get_layer_count(), 3);
+  ASSERT_EQ(c->get_marker_count(), 2);
+  EXPECT_EQ(c->get_marker(0)->m_sName, "intro");
+  const TimelineLayerC* layer = c->get_layer(2);
+  EXPECT_EQ(layer->get_time_segment()->get_offset(), 1024);
+  ASSERT_EQ(layer->get_effect_count(), 2);
+  auto* effect = dynamic_cast<SampleEffectC*>(layer->get_effect(1));
+  ASSERT_NE(effect, nullptr);
+  EXPECT_STREQ(effect->get_name(), "Effect 2.0");
+  Vec2C p;
+  effect->m_pPosition->get_value(2048, &p);
+  EXPECT_EQ(p, Vec2C(22, -2));
+  FileHandleC* file = nullptr;
+  int32_t file_time = 0;
+  effect->m_pFile->get_file(3072, &file, &file_time);
+  EXPECT_EQ(file, loaded.get_file_list()->get_handle(2));  // resolved through the patch list
+  EXPECT_EQ(file_time, 2048);
+  Vec3C pivot;
+  effect->m_pPivot->get_value(0, &pivot);
+  EXPECT_EQ(pivot, Vec3C(0.5f, 0.25f, 2.0f));
+}
+
+// Every cut and every corrupted size word of a full project either loads or
+// fails with a status and a box; under the sanitizers none may read outside
+// the data or leak.
+TEST_F(SampleProductionTest, TruncatedAndCorruptedProjectsFailCleanly) {
+  for (size_t cut = 14; cut < m_rBytes.size(); ++cut) {
+    SCOPED_TRACE(cut);
+    g_rBoxes.clear();
+    ProductionC production(&m_rRegistry);
+    if (production.load_from_memory(m_rBytes.data(), cut) != STATUS_OK) {
+      EXPECT_FALSE(g_rBoxes.empty());
+    }
+  }
+  for (size_t at = 14; at + 4 <= m_rBytes.size(); at += 3) {
+    std::vector<uint8_t> bytes = m_rBytes;
+    const uint32_t bad[] = {0, 11, 0x7fffffff, 0xffffffff};
+    for (uint32_t value : bad) {
+      std::memcpy(bytes.data() + at, &value, 4);
+      ProductionC production(&m_rRegistry);
+      production.load_from_memory(bytes.data(), bytes.size());
     }
   }
 }
