@@ -19,15 +19,19 @@ ParameterC::~ParameterC() {
   if (m_bOwnsTrack && m_pTrack) m_pTrack->release();
 }
 
+void ParameterC::copy_fields(const ParameterC& o) {
+  m_i32Id = o.m_i32Id;
+  m_ui32Style = o.m_ui32Style;
+  m_ui32Flags = o.m_ui32Flags;
+  m_i32Spare = o.m_i32Spare;
+  m_sName = o.m_sName;
+  m_pParent = o.m_pParent;
+}
+
 void ParameterC::copy_from(const EditObjectC* other) {
   const auto* o = static_cast<const ParameterC*>(other);
   if (o == this) return;
-  m_i32Id = o->m_i32Id;
-  m_ui32Style = o->m_ui32Style;
-  m_ui32Flags = o->m_ui32Flags;
-  m_i32Spare = o->m_i32Spare;
-  m_sName = o->m_sName;
-  m_pParent = o->m_pParent;
+  copy_fields(*o);
   if (m_bOwnsTrack && m_pTrack) m_pTrack->release();
   m_pTrack = o->m_pTrack ? static_cast<AnimTrackC*>(o->m_pTrack->clone()) : nullptr;
   m_bOwnsTrack = true;
@@ -36,12 +40,7 @@ void ParameterC::copy_from(const EditObjectC* other) {
 void ParameterC::restore_from(const EditObjectC* other) {
   const auto* o = static_cast<const ParameterC*>(other);
   if (o == this) return;
-  m_i32Id = o->m_i32Id;
-  m_ui32Style = o->m_ui32Style;
-  m_ui32Flags = o->m_ui32Flags;
-  m_i32Spare = o->m_i32Spare;
-  m_sName = o->m_sName;
-  m_pParent = o->m_pParent;
+  copy_fields(*o);
   // A fresh undo copy still holds the track its constructor made.
   if (is_undo_copy() && m_bOwnsTrack && m_pTrack && m_pTrack != o->m_pTrack) m_pTrack->release();
   m_pTrack = o->m_pTrack;

@@ -123,6 +123,9 @@ class ParameterC : public EditObjectC {
   uint32_t load_base(ChunkReaderC* reader, bool with_track);
 
  private:
+  // Every base field but the track.
+  void copy_fields(const ParameterC& other);
+
   int32_t m_i32Id;
   uint32_t m_ui32Style;
   uint32_t m_ui32Flags;

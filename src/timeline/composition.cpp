@@ -20,6 +20,20 @@ void CompositionC::release_layers() {
 
 CompositionC* CompositionC::create() const { return new CompositionC(); }
 
+void CompositionC::copy_settings(const CompositionC& o) {
+  m_rMarkers = o.m_rMarkers;
+  m_sName = o.m_sName;
+  m_i32BeatsPerMinute = o.m_i32BeatsPerMinute;
+  m_i32TimeParamB = o.m_i32TimeParamB;
+  m_i32TimeParamA = o.m_i32TimeParamA;
+  m_i32UnitsPerBeat = o.m_i32UnitsPerBeat;
+  m_i32Length = o.m_i32Length;
+  m_i32Width = o.m_i32Width;
+  m_i32Height = o.m_i32Height;
+  m_i32Extra = o.m_i32Extra;
+  m_rLayoutColor = o.m_rLayoutColor;
+}
+
 void CompositionC::copy_from(const EditObjectC* other) {
   const auto* o = static_cast<const CompositionC*>(other);
   if (o == this) return;
@@ -28,17 +42,7 @@ void CompositionC::copy_from(const EditObjectC* other) {
   } else {
     release_layers();
   }
-  m_rMarkers = o->m_rMarkers;
-  m_sName = o->m_sName;
-  m_i32BeatsPerMinute = o->m_i32BeatsPerMinute;
-  m_i32TimeParamB = o->m_i32TimeParamB;
-  m_i32TimeParamA = o->m_i32TimeParamA;
-  m_i32UnitsPerBeat = o->m_i32UnitsPerBeat;
-  m_i32Length = o->m_i32Length;
-  m_i32Width = o->m_i32Width;
-  m_i32Height = o->m_i32Height;
-  m_i32Extra = o->m_i32Extra;
-  m_rLayoutColor = o->m_rLayoutColor;
+  copy_settings(*o);
   m_rLayers.reserve(o->m_rLayers.size());
   for (const TimelineLayerC* layer : o->m_rLayers) {
     if (!layer) continue;
@@ -51,17 +55,7 @@ void CompositionC::copy_from(const EditObjectC* other) {
 void CompositionC::restore_from(const EditObjectC* other) {
   const auto* o = static_cast<const CompositionC*>(other);
   if (o == this) return;
-  m_rMarkers = o->m_rMarkers;
-  m_sName = o->m_sName;
-  m_i32BeatsPerMinute = o->m_i32BeatsPerMinute;
-  m_i32TimeParamB = o->m_i32TimeParamB;
-  m_i32TimeParamA = o->m_i32TimeParamA;
-  m_i32UnitsPerBeat = o->m_i32UnitsPerBeat;
-  m_i32Length = o->m_i32Length;
-  m_i32Width = o->m_i32Width;
-  m_i32Height = o->m_i32Height;
-  m_i32Extra = o->m_i32Extra;
-  m_rLayoutColor = o->m_rLayoutColor;
+  copy_settings(*o);
   m_rLayers = o->m_rLayers;
 }
 

@@ -85,6 +85,8 @@ class CompositionC : public EditObjectC {
 
  private:
   void release_layers();
+  // Everything but the layers.
+  void copy_settings(const CompositionC& other);
   uint32_t load_header(ChunkReaderC* reader);
   uint32_t load_color(ChunkReaderC* reader);
   uint32_t load_layer(ChunkReaderC* reader);

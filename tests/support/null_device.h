@@ -1,6 +1,6 @@
 #pragma once
 // A graphics device driver that draws nothing: lets project and timeline
-// tests run without a window or GL. Counts the calls a frame makes.
+// tests run without a window or GL. Counts its flushes and live instances.
 #include "device/device_driver.h"
 #include "io/status.h"
 #include "plugin/class_desc.h"
@@ -8,9 +8,18 @@
 
 class NullDeviceC : public DeviceDriverC {
  public:
-  NullDeviceC* create() const override { return new NullDeviceC(); }
-  ClassFamilyIdC get_family_id() const override { return ClassFamilyIdC(FAMILY_DEVICE_DRIVER); }
-  ClassKeyC get_class_id() const override { return OPENGL_DEVICE_CLASS_ID; }
+  // By default it poses as the OpenGL device driver.
+  explicit NullDeviceC(ClassKeyC id = OPENGL_DEVICE_CLASS_ID, uint32_t family = FAMILY_DEVICE_DRIVER)
+      : m_rId(id), m_ui32Family(family) {
+    ++s_i32Alive;
+  }
+  ~NullDeviceC() override { --s_i32Alive; }
+  NullDeviceC(const NullDeviceC&) = delete;
+  NullDeviceC& operator=(const NullDeviceC&) = delete;
+
+  NullDeviceC* create() const override { return new NullDeviceC(m_rId, m_ui32Family); }
+  ClassFamilyIdC get_family_id() const override { return ClassFamilyIdC(m_ui32Family); }
+  ClassKeyC get_class_id() const override { return m_rId; }
   const char* get_class_name() const override { return "OpenGL Device Driver"; }
   bool is_driver() const override { return true; }
   DeviceComponentC* query_interface(const ClassFamilyIdC&) override { return nullptr; }
@@ -36,6 +45,11 @@ class NullDeviceC : public DeviceDriverC {
   void* get_hdc() override { return nullptr; }
 
   int m_i32Flushes = 0;
+  static inline int s_i32Alive = 0;
+
+ private:
+  ClassKeyC m_rId;
+  uint32_t m_ui32Family;
 };
 
 inline PluginClass::SimpleClassDescC<NullDeviceC> g_rNullDeviceDesc{PluginClass::OPENGL_DEVICE_CLASS_INFO};
