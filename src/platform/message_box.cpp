@@ -26,7 +26,8 @@ void show_message_box(const char* caption, const char* text, MessageIconE icon) 
     return;
   }
   if (!headless()) {
-    Uint32 flags = SDL_MESSAGEBOX_INFORMATION;
+    Uint32 flags = 0;
+    if (icon == MessageIconE::INFORMATION) flags = SDL_MESSAGEBOX_INFORMATION;
     if (icon == MessageIconE::WARNING) flags = SDL_MESSAGEBOX_WARNING;
     if (icon == MessageIconE::ERROR) flags = SDL_MESSAGEBOX_ERROR;
     if (SDL_ShowSimpleMessageBox(flags, caption, text, nullptr) == 0) return;

@@ -3,7 +3,7 @@
 // a box, the box is written to stderr as "Caption: text" and answered as OK,
 // so scripts and tests never hang on it.
 
-enum class MessageIconE { INFORMATION, WARNING, ERROR };
+enum class MessageIconE { NONE, INFORMATION, WARNING, ERROR };
 
 void show_message_box(const char* caption, const char* text, MessageIconE icon);
 

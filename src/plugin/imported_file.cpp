@@ -126,7 +126,7 @@ bool ImportListC::edit_entry(int index, void* a, void* b, void* c) {
   return handle->get_importable()->editor_operation(a, b, c);
 }
 
-void ImportListC::initialize_importables(DeviceListC* devices, TimeBaseC* time_base) {
+void ImportListC::initialize_importables(int reason, DeviceListC* devices, TimeBaseC* time_base) {
   for (FileHandleC* handle : m_rHandles)
-    if (handle->get_importable()) handle->get_importable()->initialize(1, devices, time_base);
+    if (handle->get_importable()) handle->get_importable()->initialize(reason, devices, time_base);
 }

@@ -128,8 +128,8 @@ class ImportListC : public EditObjectC {
   void delete_handle(int index);
   bool edit_entry(int index, void* a, void* b, void* c);
 
-  // Once after loading: initialize(1, ...) on every importable in order.
-  void initialize_importables(DeviceListC* devices, TimeBaseC* time_base);
+  // initialize(reason, ...) on every importable in list order; folders skipped.
+  void initialize_importables(int reason, DeviceListC* devices, TimeBaseC* time_base);
 
  private:
   std::vector<FileHandleC*> m_rHandles;

@@ -44,6 +44,12 @@ void ProductionC::release_contents() {
   m_pFileList = nullptr;
 }
 
+void ProductionC::release_all() {
+  release_contents();
+  delete m_pDeviceList;
+  m_pDeviceList = new DeviceListC();
+}
+
 void ProductionC::reset() {
   release_contents();
   m_pComposition = new CompositionC();

@@ -62,6 +62,9 @@ class ProductionC {
 
   // Releases the composition and the file list and starts empty ones.
   void reset();
+  // The end of a run: releases the composition, then the file list, then
+  // every device driver; the production is empty afterwards.
+  void release_all();
 
  private:
   uint32_t load_with(ChunkReaderC* reader, uint32_t open_status);
