@@ -24,21 +24,20 @@ bool context_has_framebuffers() {
 const GLFramebufferApiC* gl_framebuffer_api() {
   static GLFramebufferApiC s_rApi;
   static bool s_bLoaded = false;
-  static bool s_bComplete = false;
+  // Looked up only with a context current: before that SDL has no GL library.
+  if (!SDL_GL_GetCurrentContext() || !context_has_framebuffers()) return nullptr;
   if (!s_bLoaded) {
-    s_bLoaded = true;
     GLFramebufferApiC& a = s_rApi;
-    s_bComplete = load(a.m_pGenFramebuffers, "glGenFramebuffers") &
-                  load(a.m_pDeleteFramebuffers, "glDeleteFramebuffers") &
-                  load(a.m_pBindFramebuffer, "glBindFramebuffer") &
-                  load(a.m_pCheckFramebufferStatus, "glCheckFramebufferStatus") &
-                  load(a.m_pFramebufferRenderbuffer, "glFramebufferRenderbuffer") &
-                  load(a.m_pGenRenderbuffers, "glGenRenderbuffers") &
-                  load(a.m_pDeleteRenderbuffers, "glDeleteRenderbuffers") &
-                  load(a.m_pBindRenderbuffer, "glBindRenderbuffer") &
-                  load(a.m_pRenderbufferStorage, "glRenderbufferStorage") &
-                  load(a.m_pGetRenderbufferParameteriv, "glGetRenderbufferParameteriv");
+    s_bLoaded = load(a.m_pGenFramebuffers, "glGenFramebuffers") &
+                load(a.m_pDeleteFramebuffers, "glDeleteFramebuffers") &
+                load(a.m_pBindFramebuffer, "glBindFramebuffer") &
+                load(a.m_pCheckFramebufferStatus, "glCheckFramebufferStatus") &
+                load(a.m_pFramebufferRenderbuffer, "glFramebufferRenderbuffer") &
+                load(a.m_pGenRenderbuffers, "glGenRenderbuffers") &
+                load(a.m_pDeleteRenderbuffers, "glDeleteRenderbuffers") &
+                load(a.m_pBindRenderbuffer, "glBindRenderbuffer") &
+                load(a.m_pRenderbufferStorage, "glRenderbufferStorage") &
+                load(a.m_pGetRenderbufferParameteriv, "glGetRenderbufferParameteriv");
   }
-  if (!s_bComplete || !context_has_framebuffers()) return nullptr;
-  return &s_rApi;
+  return s_bLoaded ? &s_rApi : nullptr;
 }

@@ -173,12 +173,12 @@ bool OpenGLBufferC::init(int mode, int width, int height) {
 
 void OpenGLBufferC::activate() {
   if (m_ui32Framebuffer == 0) return;
-  const GLFramebufferApiC* api = gl_framebuffer_api();
-  if (!enter_context() || !api) {
+  if (!enter_context()) {
     // Lost with its context: made again at the same size, picture gone.
     if (!init(m_i32Mode, m_pViewport->get_width(), m_pViewport->get_height()) || !enter_context()) return;
-    api = gl_framebuffer_api();
   }
+  const GLFramebufferApiC* api = gl_framebuffer_api();
+  if (!api) return;
   glBindTexture(GL_TEXTURE_2D, 0);
   glBindTexture(GL_TEXTURE_1D, 0);
   api->m_pBindFramebuffer(GL_FRAMEBUFFER, m_ui32Framebuffer);
@@ -221,8 +221,9 @@ bool OpenGLBufferC::read_pixels(int kind, void* destination, size_t capacity) {
   const int width = m_pViewport->get_width();
   const int height = m_pViewport->get_height();
   if (static_cast<size_t>(width) * static_cast<size_t>(height) * format.m_uBytes > capacity) return false;
+  if (!enter_context()) return false;
   const GLFramebufferApiC* api = gl_framebuffer_api();
-  if (!enter_context() || !api) return false;
+  if (!api) return false;
   FramebufferScopeC scope(api, m_ui32Framebuffer);
   GLint read_buffer = 0;
   glGetIntegerv(GL_READ_BUFFER, &read_buffer);
