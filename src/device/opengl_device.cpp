@@ -31,8 +31,12 @@ OpenGLDeviceC* device_of_window(uint32_t window_id) {
   return window ? static_cast<OpenGLDeviceC*>(SDL_GetWindowData(window, DEVICE_DATA_KEY)) : nullptr;
 }
 
-// Puts the chosen mode on the window and switches it to full screen.
+// Puts the chosen mode on the window and switches it to full screen. The
+// window is first given the mode's size itself: without a window manager
+// (Xvfb) nobody else resizes it.
 bool enter_fullscreen(SDL_Window* window, const DisplayModeC& chosen) {
+  SDL_SetWindowPosition(window, 0, 0);
+  SDL_SetWindowSize(window, chosen.m_i32Width, chosen.m_i32Height);
   SDL_DisplayMode mode{};
   mode.format = chosen.m_ui32Format;
   mode.w = chosen.m_i32Width;
@@ -107,6 +111,11 @@ bool OpenGLDeviceC::init(void*, void*, int, int mode, int width, int height, int
     const std::vector<DisplayModeC> modes = enumerate_display_modes();
     const int chosen = choose_display_mode(modes, width, height, bits_per_pixel);
     const char* failure = nullptr;
+    if (chosen >= 0 && !m_bHidden) {
+      // X only resizes a mapped window to the full-screen size.
+      SDL_ShowWindow(m_pWindow);
+      SDL_RaiseWindow(m_pWindow);
+    }
     if (chosen < 0) {
       failure = NO_MODE_TEXT;
     } else if (!enter_fullscreen(m_pWindow, modes[chosen])) {
@@ -116,10 +125,6 @@ bool OpenGLDeviceC::init(void*, void*, int, int mode, int width, int height, int
       show_message_box("Error!", failure, MessageIconE::ERROR);
       destroy_window();
       return false;
-    }
-    if (!m_bHidden) {
-      SDL_ShowWindow(m_pWindow);
-      SDL_RaiseWindow(m_pWindow);
     }
     m_bDisplayChanged = true;
     fit_to_drawable();
@@ -133,7 +138,14 @@ bool OpenGLDeviceC::init(void*, void*, int, int mode, int width, int height, int
   return true;
 }
 
+void OpenGLDeviceC::refresh_drawable() {
+  // Mesa's software rasteriser takes a new window size only at a swap; the
+  // picture of a window that just changed size is undefined anyway.
+  if (m_bDoubleBuffered && make_current()) SDL_GL_SwapWindow(m_pWindow);
+}
+
 void OpenGLDeviceC::fit_to_drawable() {
+  refresh_drawable();
   int w = 0;
   int h = 0;
   SDL_GL_GetDrawableSize(m_pWindow, &w, &h);
@@ -251,7 +263,7 @@ bool OpenGLDeviceC::set_windowed() {
   m_pViewport->set_dimension(0, 0, m_i32SavedRect[2], m_i32SavedRect[3]);
   m_pViewport->set_viewport(m_rSavedViewport);
   if (!(m_ui32SavedFlags & SDL_WINDOW_HIDDEN)) SDL_ShowWindow(m_pWindow);
-  set_size(0, 0, m_i32SavedRect[2], m_i32SavedRect[3]);
+  fit_to_drawable();
   return true;
 }
 
@@ -301,6 +313,7 @@ void OpenGLDeviceC::set_size(int x, int y, int width, int height) {
     if (m_pWindow) {
       SDL_SetWindowPosition(m_pWindow, x, y);
       SDL_SetWindowSize(m_pWindow, width > 0 ? width : 1, height > 0 ? height : 1);
+      refresh_drawable();
     }
     // The picture keeps its scale and grows symmetrically.
     const Vec2C growth = m_pViewport->delta_client_to_layout(
@@ -374,10 +387,7 @@ DeviceMessageC OpenGLDeviceC::handle_event(const SDL_Event& event) {
         break;
       }
       if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && !editor_child) {
-        int w = 0;
-        int h = 0;
-        SDL_GL_GetDrawableSize(m_pWindow, &w, &h);
-        set_size(0, 0, w, h);
+        fit_to_drawable();
       } else if (event.window.event == SDL_WINDOWEVENT_CLOSE && !editor_child) {
         message.m_ui32Message = DEVICE_QUIT_MESSAGE;
       }

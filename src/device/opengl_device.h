@@ -104,7 +104,9 @@ class OpenGLDeviceC final : public DeviceDriverC {
   // Releases the context (and the main context with the last window) and
   // destroys the window; the display mode is left alone.
   void destroy_window();
+  // Sets the size from the drawable SDL actually gave.
   void fit_to_drawable();
+  void refresh_drawable();
 
   SDL_Window* m_pWindow = nullptr;
   void* m_pGLContext = nullptr;
