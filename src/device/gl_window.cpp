@@ -15,7 +15,10 @@ uint32_t g_ui32NextSerial = 1;
 }  // namespace
 
 bool acquire_video() {
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+  // Started once and kept, like a registered window class: closing the
+  // display would unload the GL driver under objects that may still refer
+  // to it. A host that quit SDL gets it started again.
+  if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     debug_printf("SDL video: %s\n", SDL_GetError());
     return false;
   }
@@ -25,8 +28,6 @@ bool acquire_video() {
   }
   return true;
 }
-
-void release_video() { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
 
 int window_counter() { return g_i32WindowCounter; }
 void advance_window_counter() { ++g_i32WindowCounter; }

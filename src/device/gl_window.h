@@ -8,10 +8,9 @@ struct SDL_Window;
 
 namespace DeviceGL {
 
-// Starts (and counts) SDL's video subsystem; writes "class ok\n" the first
-// time. False when SDL has no video.
+// Starts SDL's video subsystem unless it runs; writes "class ok\n" the
+// first time. False when SDL has no video.
 bool acquire_video();
-void release_video();
 
 int window_counter();
 void advance_window_counter();

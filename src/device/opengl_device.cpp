@@ -71,7 +71,6 @@ bool OpenGLDeviceC::init(void*, void*, int, int mode, int width, int height, int
 
   if (mode < DEVICE_MODE_CHILD || mode > DEVICE_MODE_EMBEDDED) {
     // No window in any other mode.
-    DeviceGL::release_video();
     DeviceGL::advance_window_counter();
     m_i32Mode = mode;
     m_pHost = host;
@@ -88,14 +87,12 @@ bool OpenGLDeviceC::init(void*, void*, int, int mode, int width, int height, int
   m_pWindow = SDL_CreateWindow(title, 0, 0, width > 0 ? width : 1, height > 0 ? height : 1, flags);
   if (!m_pWindow) {
     debug_output("set pixel format failed.");
-    DeviceGL::release_video();
     return false;
   }
   m_pGLContext = DeviceGL::create_window_context(m_pWindow, m_ui32ContextSerial);
   if (!m_pGLContext) {
     SDL_DestroyWindow(m_pWindow);
     m_pWindow = nullptr;
-    DeviceGL::release_video();
     return false;
   }
   SDL_SetWindowData(m_pWindow, DEVICE_DATA_KEY, this);
@@ -161,7 +158,6 @@ void OpenGLDeviceC::destroy_window() {
   m_pGLContext = nullptr;
   m_ui32ContextSerial = 0;
   debug_output("Device Destroy\n");
-  DeviceGL::release_video();
 }
 
 void OpenGLDeviceC::destroy() {

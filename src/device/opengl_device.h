@@ -113,7 +113,6 @@ class OpenGLDeviceC final : public DeviceDriverC {
   uint32_t m_ui32ContextSerial = 0;
   bool m_bDoubleBuffered = false;
   bool m_bHidden = false;
-  bool m_bVideoInit = false;
   // Saved by set_fullscreen for set_windowed.
   uint32_t m_ui32SavedFlags = 0;
   int32_t m_i32SavedMode = 0;
