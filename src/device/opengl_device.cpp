@@ -108,11 +108,6 @@ bool OpenGLDeviceC::init(void*, void*, int, int mode, int width, int height, int
     const std::vector<DisplayModeC> modes = enumerate_display_modes();
     const int chosen = choose_display_mode(modes, width, height, bits_per_pixel);
     const char* failure = nullptr;
-    if (chosen >= 0 && !m_bHidden) {
-      // X only resizes a mapped window to the full-screen size.
-      SDL_ShowWindow(m_pWindow);
-      SDL_RaiseWindow(m_pWindow);
-    }
     if (chosen < 0) {
       failure = NO_MODE_TEXT;
     } else if (!enter_fullscreen(m_pWindow, modes[chosen])) {
@@ -123,14 +118,17 @@ bool OpenGLDeviceC::init(void*, void*, int, int mode, int width, int height, int
       destroy_window();
       return false;
     }
+    if (!m_bHidden) {
+      SDL_ShowWindow(m_pWindow);
+      SDL_RaiseWindow(m_pWindow);
+    }
     m_bDisplayChanged = true;
-    fit_to_drawable();
-  } else if (mode != DEVICE_MODE_CHILD) {
-    fit_to_drawable();
   }
+  // Stored before the first fit so that set_size works by the new mode.
+  m_i32Mode = mode;
+  if (mode != DEVICE_MODE_CHILD) fit_to_drawable();
 
   DeviceGL::advance_window_counter();
-  m_i32Mode = mode;
   m_pHost = host;
   return true;
 }

@@ -275,6 +275,19 @@ TEST(DeviceWindow, EditorChildGrowsSymmetrically) {
   EXPECT_EQ(h, 150);
 }
 
+// init on an open device closes the old window first and fits by the new mode.
+TEST(DeviceWindow, InitAgainReplacesTheWindow) {
+  CaptureC capture;
+  OpenGLDeviceC device;
+  device.set_hidden(true);
+  ASSERT_TRUE(device.init(nullptr, nullptr, 7, DEVICE_MODE_CHILD, 100, 50, 0, nullptr));
+  ASSERT_TRUE(open_window(device, 1280, 720, 640, 480));
+  EXPECT_EQ(count_of(g_rDebug, "Device Destroy\n"), 1);
+  EXPECT_EQ(OpenGLDeviceC::get_share_count(), 1);
+  EXPECT_EQ(device.get_mode(), DEVICE_MODE_WINDOWED);
+  EXPECT_NEAR(viewport_of(device)->get_viewport().min.x, -106.667f, 1e-3);
+}
+
 TEST(DeviceWindow, ConfigureShowsTheGLStrings) {
   CaptureC capture;
   OpenGLDeviceC device;
