@@ -54,6 +54,14 @@ void MusicC::stop_music() {
   if (m_pStream) m_rSound.stream_stop(m_pStream);
 }
 
+void MusicC::seek_ms(int ms) {
+  if (m_pStream) m_rSound.stream_set_time(m_pStream, ms < 0 ? 0 : ms);
+}
+
+void MusicC::resume() {
+  if (m_pStream) m_i32Channel = m_rSound.stream_play(SOUND_FREE_CHANNEL, m_pStream);
+}
+
 void MusicC::shutdown() {
   if (!m_bInitialised) return;
   if (m_pStream) m_rSound.stream_close(m_pStream);

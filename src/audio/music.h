@@ -49,6 +49,10 @@ class MusicC {
   bool has_stream() const { return m_pStream != nullptr; }
   bool is_initialised() const { return m_bInitialised; }
   void stop_music();
+  // Preview controls (the command-line preview; the player never seeks):
+  // move the playback position, and continue after stop_music.
+  void seek_ms(int ms);
+  void resume();
   // Closes the stream, then the library, when initialised. Afterwards there is
   // no stream and open_music may run again.
   void shutdown();

@@ -43,6 +43,17 @@ constexpr int DEVICE_MODE_WINDOWED = 2;
 constexpr int DEVICE_MODE_FULLSCREEN = 3;
 constexpr int DEVICE_MODE_EMBEDDED = 4;
 
+// What pump_message hands back.
+constexpr uint32_t DEVICE_MESSAGE_NONE = 0;      // nothing was pending: draw a frame
+constexpr uint32_t DEVICE_MESSAGE_OTHER = 1;     // an event, handled inside the device
+constexpr uint32_t DEVICE_MESSAGE_KEY = 0x0100;  // a key press (not a repeat); m_i32Key holds it
+constexpr uint32_t DEVICE_QUIT_MESSAGE = 0x806E;  // Esc or window close: stop playing
+
+struct DeviceMessageC {
+  uint32_t m_ui32Message = DEVICE_MESSAGE_NONE;
+  int32_t m_i32Key = 0;  // SDL keycode (SDLK_*) of a DEVICE_MESSAGE_KEY
+};
+
 class DeviceDriverC : public DeviceComponentC {
  public:
   // Opens the window and context. `parent_window` and `host` are opaque.
@@ -69,4 +80,9 @@ class DeviceDriverC : public DeviceComponentC {
   // Returns the previous target; null draws to the window again.
   virtual RenderBufferC* set_render_target(RenderBufferC* target) = 0;
   virtual void* get_hdc() = 0;
+
+  // Takes at most one pending window event and handles it; the main loop
+  // draws a frame only when this answers DEVICE_MESSAGE_NONE and stops at
+  // DEVICE_QUIT_MESSAGE. A driver without a window has nothing pending.
+  virtual DeviceMessageC pump_message() { return {}; }
 };

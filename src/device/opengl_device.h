@@ -16,17 +16,6 @@ class OpenGLGUIDrawInterfaceC;
 struct SDL_Window;
 union SDL_Event;
 
-// What pump_message hands back.
-constexpr uint32_t DEVICE_MESSAGE_NONE = 0;      // nothing was pending: draw a frame
-constexpr uint32_t DEVICE_MESSAGE_OTHER = 1;     // an event, handled inside the device
-constexpr uint32_t DEVICE_MESSAGE_KEY = 0x0100;  // a key press (not a repeat); m_i32Key holds it
-constexpr uint32_t DEVICE_QUIT_MESSAGE = 0x806E;  // Esc or window close: stop playing
-
-struct DeviceMessageC {
-  uint32_t m_ui32Message = DEVICE_MESSAGE_NONE;
-  int32_t m_i32Key = 0;  // SDL keycode (SDLK_*) of a DEVICE_MESSAGE_KEY
-};
-
 class OpenGLDeviceC final : public DeviceDriverC {
  public:
   OpenGLDeviceC();
@@ -81,7 +70,7 @@ class OpenGLDeviceC final : public DeviceDriverC {
   // Takes at most one pending window event and handles it. DEVICE_MESSAGE_NONE
   // means nothing was pending. Events are process-wide on SDL: key and close
   // events of another window come back as DEVICE_MESSAGE_OTHER.
-  DeviceMessageC pump_message();
+  DeviceMessageC pump_message() override;
   // Reads the window's current drawing buffer (before flush), 8-bit RGB,
   // top row first, after finishing all drawing. Makes the window's context
   // current. False without a window.

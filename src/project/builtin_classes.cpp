@@ -2,11 +2,12 @@
 
 #include <initializer_list>
 
+#include "device/opengl_device.h"
 #include "plugin/class_desc.h"
 #include "plugin/class_registry.h"
 
 void register_builtin_classes(ClassRegistryC& registry) {
   // In registration order; each class adds its descriptor here as it lands.
-  const std::initializer_list<PluginClass::ClassDescC*> table = {};
+  const std::initializer_list<PluginClass::ClassDescC*> table = {&g_rOpenGLDeviceDesc};
   for (PluginClass::ClassDescC* desc : table) registry.add_descriptor(desc);
 }

@@ -8,17 +8,14 @@
 #include "project/production.h"
 #include "tools/command.h"
 #include "tools/project_printer.h"
-
-namespace {
-void box_to_stderr(const char* caption, const char* text) { std::fprintf(stderr, "%s: %s\n", caption, text); }
-}  // namespace
+#include "tools/tool_options.h"
 
 int run_info_command(int argc, char** argv) {
   if (argc != 2) {
     std::fputs("usage: kalindro info PROJECT.dmo\n", stderr);
     return EXIT_USAGE;
   }
-  set_message_sink(box_to_stderr);
+  print_boxes_to_stderr();
   ClassRegistryC registry;
   register_builtin_classes(registry);
   ProductionC production(&registry);

@@ -6,6 +6,8 @@
 #include "tools/command.h"
 #include "tools/info_command.h"
 #include "tools/pack_command.h"
+#include "tools/play_command.h"
+#include "tools/render_command.h"
 
 namespace {
 
@@ -18,6 +20,8 @@ struct SubcommandC {
 constexpr SubcommandC SUBCOMMANDS[] = {
     {"info", run_info_command, "print a project as a readable tree"},
     {"pack", run_pack_command, "append a production's files to a copy of the player"},
+    {"play", run_play_command, "play a loose project in a window, with preview keys"},
+    {"render", run_render_command, "draw chosen frames of a project into PNG files"},
 };
 
 void print_usage(FILE* out) {

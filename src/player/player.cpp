@@ -1,0 +1,194 @@
+#include "player/player.h"
+
+#include <cmath>
+
+#include "device/device_driver.h"
+#include "device/display_mode.h"
+#include "device/opengl_device.h"
+#include "device/viewport.h"
+#include "platform/clock.h"
+#include "platform/message_box.h"
+#include "plugin/imported_file.h"
+#include "timeline/composition.h"
+#include "timeline/device_list.h"
+#include "timeline/draw_layers.h"
+#include "timeline/time_base.h"
+
+namespace {
+
+constexpr int DEVICE_CHILD_ID = 123;
+
+int monotonic_ms() { return static_cast<int>(clock_counter() / (clock_frequency() / 1000)); }
+
+}  // namespace
+
+PlayerC::PlayerC() : m_rProduction(&m_rRegistry), m_rTimeSource(monotonic_ms) {}
+
+PlayerC::~PlayerC() {
+  // The production releases composition, file list and drivers in that
+  // order; the registry, which may own modules, goes last with the members.
+  delete m_pTimeContext;
+}
+
+bool PlayerC::init(void* instance, bool fullscreen) {
+  m_pInstance = instance;
+  m_bFullscreen = fullscreen;
+  return true;
+}
+
+void PlayerC::set_music_data(const void* data, int size) {
+  m_pMusicData = data;
+  m_i32MusicSize = size;
+}
+
+void PlayerC::set_screen_size(int width, int height) {
+  m_i32ScreenWidth = width;
+  m_i32ScreenHeight = height;
+}
+
+void PlayerC::set_window_size(int width, int height) {
+  m_i32WindowWidth = width;
+  m_i32WindowHeight = height;
+}
+
+void PlayerC::set_progress_callback(std::function<void(float)> callback) {
+  m_rProduction.set_progress_callback(std::move(callback));
+}
+
+uint32_t PlayerC::load_from_file(const char* path) { return m_rProduction.load_from_file(path); }
+
+uint32_t PlayerC::load_from_memory(const void* data, size_t size) {
+  return m_rProduction.load_from_memory(data, size);
+}
+
+int PlayerC::get_time_ms() const { return m_rTimeSource(); }
+
+void PlayerC::start_clock() {
+  if (m_rMusic.has_stream()) {
+    m_rMusic.start();
+  } else {
+    m_i32TimerBaseMs = get_time_ms();
+  }
+}
+
+int PlayerC::get_position_ms() {
+  return m_rMusic.has_stream() ? m_rMusic.get_position_ms() : get_time_ms() - m_i32TimerBaseMs;
+}
+
+void PlayerC::seek_clock(int song_ms) {
+  if (m_rMusic.has_stream()) {
+    m_rMusic.seek_ms(song_ms);
+  } else {
+    m_i32TimerBaseMs = get_time_ms() - song_ms;
+  }
+}
+
+int32_t PlayerC::ticks_at(int position_ms) const {
+  const CompositionC* c = m_rProduction.get_composition();
+  const double tps = c->get_units_per_beat() * c->get_beats_per_minute() * (256.0 / 60.0);
+  return static_cast<int32_t>(std::trunc(position_ms * tps * 0.001));
+}
+
+bool PlayerC::open_music() {
+  return m_rMusic.open_music(m_pMusicData, m_i32MusicSize, m_rProduction.get_music_file());
+}
+
+void PlayerC::stop_music() { m_rMusic.stop_music(); }
+
+bool PlayerC::start_device(DeviceDriverC* driver) {
+  const CompositionC* c = m_rProduction.get_composition();
+  const int width = m_i32WindowWidth > 0 ? m_i32WindowWidth : c->get_width();
+  const int height = m_i32WindowHeight > 0 ? m_i32WindowHeight : c->get_height();
+  const Rect2C layout({0.0f, 0.0f}, {static_cast<float>(c->get_width()), static_cast<float>(c->get_height())});
+  if (auto* viewport = dynamic_cast<ViewportInterfaceC*>(driver->query_interface(ClassFamilyIdC(FAMILY_VIEWPORT)))) {
+    viewport->set_viewport(layout);
+    viewport->set_layout(layout);
+  }
+  if (auto* gl = dynamic_cast<OpenGLDeviceC*>(driver)) gl->set_hidden(m_bHiddenWindow);
+  const int bits = desktop_bits_per_pixel();
+  if (m_bFullscreen) {
+    if (m_i32ScreenWidth == 0 || m_i32ScreenHeight == 0) {
+      m_i32ScreenWidth = c->get_width();
+      m_i32ScreenHeight = c->get_height();
+    }
+    if (driver->init(m_pInstance, nullptr, DEVICE_CHILD_ID, DEVICE_MODE_FULLSCREEN, m_i32ScreenWidth,
+                     m_i32ScreenHeight, bits, &m_rProject))
+      return true;
+    show_message_box("Error", "Could not initialise graphics device (init fullscreen).", MessageIconE::NONE);
+    return false;
+  }
+  if (driver->init(m_pInstance, nullptr, DEVICE_CHILD_ID, DEVICE_MODE_WINDOWED, width, height, bits, &m_rProject))
+    return true;
+  show_message_box("Error", "Could not initialise graphics device (init windowed).", MessageIconE::NONE);
+  return false;
+}
+
+DeviceDriverC* PlayerC::start_devices() {
+  DeviceListC* devices = m_rProduction.get_device_list();
+  for (int i = 0; i < devices->get_count(); ++i) {
+    DeviceDriverC* driver = devices->get_driver(i);
+    if (driver && driver->get_family_id() == ClassFamilyIdC(FAMILY_DEVICE_DRIVER) && !start_device(driver))
+      return nullptr;
+  }
+  return devices->find_by_family(ClassFamilyIdC(FAMILY_DEVICE_DRIVER));
+}
+
+void PlayerC::initialize_objects() {
+  initialize_production(m_rProduction.get_composition(), m_rProduction.get_file_list(),
+                        m_rProduction.get_device_list(), 1);
+}
+
+void PlayerC::draw_frame(DeviceDriverC* device, int32_t t) {
+  const CompositionC* c = m_rProduction.get_composition();
+  m_pTimeContext->set_state(1);
+  device->activate();
+  device->begin_draw();
+  device->clear_device(CLEAR_COLOR | CLEAR_DEPTH | CLEAR_STENCIL | 8, *c->get_layout_color(), 1.0f, 0);
+  device->begin_effects();
+  draw_layers(*c, t, m_rProduction.get_device_list(), m_pTimeContext);
+  device->end_effects();
+  device->end_draw();
+}
+
+void PlayerC::finish_run() {
+  m_rProduction.release_all();
+  delete m_pTimeContext;
+  m_pTimeContext = nullptr;
+  m_rMusic.shutdown();
+}
+
+bool PlayerC::begin_run() {
+  CompositionC* c = m_rProduction.get_composition();
+  if (!c || !m_rProduction.get_file_list()) return false;
+  delete m_pTimeContext;
+  m_pTimeContext = new TimeBaseC(c->get_beats_per_minute(), c->get_units_per_beat(), c->get_time_param_b());
+  m_rProject.set_composition(c);
+  m_rProject.set_file_list(m_rProduction.get_file_list());
+  m_rProject.set_device_list(m_rProduction.get_device_list());
+  return true;
+}
+
+int PlayerC::run() {
+  if (!begin_run()) return -1;
+  const int32_t end = m_rProduction.get_composition()->get_length();
+  open_music();  // without music the timer clock takes over
+
+  DeviceDriverC* device = start_devices();
+  if (!device) return -1;
+  initialize_objects();
+  start_clock();
+
+  DeviceMessageC message;
+  do {
+    message = device->pump_message();
+    if (message.m_ui32Message != DEVICE_MESSAGE_NONE) continue;
+    const int32_t t = ticks_at(get_position_ms());
+    if (t >= end) break;
+    draw_frame(device, t);
+    device->flush();
+  } while (message.m_ui32Message != DEVICE_QUIT_MESSAGE);
+
+  stop_music();
+  finish_run();
+  return 0;
+}

@@ -1,0 +1,93 @@
+#pragma once
+// Everything a running production needs: the class registry, the loaded
+// production (device drivers, file list, composition), the music and the
+// clock. `run` starts the graphics device, initialises effects and imported
+// files, starts the music and draws frame after frame at the music's clock
+// until the composition's length is reached or the device signals quit.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "audio/music.h"
+#include "plugin/class_registry.h"
+#include "project/production.h"
+#include "project/project_host.h"
+
+class DeviceDriverC;
+class TimeBaseC;
+
+class PlayerC {
+ public:
+  PlayerC();
+  virtual ~PlayerC();
+  PlayerC(const PlayerC&) = delete;
+  PlayerC& operator=(const PlayerC&) = delete;
+
+  // Stores the choices and registers the scene classes; always true.
+  bool init(void* instance, bool fullscreen);
+  // Bytes of the sound track; they must outlive the player.
+  void set_music_data(const void* data, int size);
+  // Full-screen size; 0 x 0 uses the composition's size.
+  void set_screen_size(int width, int height);
+  void set_progress_callback(std::function<void(float)> callback);
+  uint32_t load_from_file(const char* path);
+  uint32_t load_from_memory(const void* data, size_t size);
+  // 0 after a normal end or quit; -1 when no graphics device could start.
+  int run();
+
+  // The clock: milliseconds of the monotonic clock; song time 0 now; song
+  // milliseconds (the music's position, or the timer since start_clock).
+  int get_time_ms() const;
+  void start_clock();
+  int get_position_ms();
+  // Moves song time to `song_ms` (the music's position, or the timer base).
+  void seek_clock(int song_ms);
+  // Song ticks at `position_ms` with the composition's tempo (truncated).
+  int32_t ticks_at(int position_ms) const;
+  bool open_music();
+  void stop_music();
+
+  // The steps `run` is made of, for hosts that run their own loop (the
+  // command-line tool's render and preview). begin_run makes the time
+  // context and hands the production to the host object; false without a
+  // composition or file list. start_devices opens every
+  // graphics driver in list order and answers the one that draws, or null
+  // (after the error box) when one failed to start.
+  bool begin_run();
+  DeviceDriverC* start_devices();
+  void initialize_objects();
+  // One frame at song time `t` up to, not including, the buffer swap.
+  void draw_frame(DeviceDriverC* device, int32_t t);
+  // Releases the production's objects and the time context, closes the music.
+  void finish_run();
+
+  ClassRegistryC& get_registry() { return m_rRegistry; }
+  ProductionC& get_production() { return m_rProduction; }
+  // Tool options: windows of this size instead of the composition's
+  // (0 x 0 = the composition's), created hidden.
+  void set_window_size(int width, int height);
+  void set_hidden_window(bool hidden) { m_bHiddenWindow = hidden; }
+  // Replaces the monotonic clock (tests).
+  void set_time_source(std::function<int()> source) { m_rTimeSource = std::move(source); }
+  MusicC& get_music() { return m_rMusic; }
+
+ private:
+  bool start_device(DeviceDriverC* driver);
+
+  TimeBaseC* m_pTimeContext = nullptr;
+  ClassRegistryC m_rRegistry;
+  ProductionC m_rProduction;
+  bool m_bFullscreen = false;
+  ProjectC m_rProject;
+  int32_t m_i32TimerBaseMs = 0;
+  const void* m_pMusicData = nullptr;
+  int32_t m_i32MusicSize = 0;
+  int32_t m_i32ScreenWidth = 0;
+  int32_t m_i32ScreenHeight = 0;
+  void* m_pInstance = nullptr;
+  MusicC m_rMusic;
+  int32_t m_i32WindowWidth = 0;
+  int32_t m_i32WindowHeight = 0;
+  bool m_bHiddenWindow = false;
+  std::function<int()> m_rTimeSource;
+};

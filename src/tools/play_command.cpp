@@ -1,0 +1,163 @@
+#include "tools/play_command.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "device/opengl_device.h"
+#include "player/player.h"
+#include "project/builtin_classes.h"
+#include "timeline/composition.h"
+#include "tools/command.h"
+#include "tools/tool_options.h"
+
+namespace {
+
+struct PlayOptionsC {
+  std::string m_sProject;
+  std::string m_sMusic;
+  bool m_bFullscreen = false;
+  int m_i32Width = 0;
+  int m_i32Height = 0;
+  int32_t m_i32Start = 0;
+};
+
+int usage(const std::string& problem) {
+  std::fprintf(stderr,
+               "kalindro play: %s\n"
+               "usage: kalindro play PROJECT.dmo [--music FILE] [--window WxH | --fullscreen WxH] [--start TICK]\n",
+               problem.c_str());
+  return EXIT_USAGE;
+}
+
+std::string parse(int argc, char** argv, PlayOptionsC& o) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const bool has_value = i + 1 < argc;
+    const std::string value = has_value ? argv[i + 1] : "";
+    if (arg == "--music") {
+      if (!has_value) return "--music needs a file";
+      o.m_sMusic = value;
+    } else if (arg == "--window" || arg == "--fullscreen") {
+      if (!has_value || !parse_size(value, o.m_i32Width, o.m_i32Height)) return arg + " needs WxH";
+      o.m_bFullscreen = arg == "--fullscreen";
+    } else if (arg == "--start") {
+      if (!has_value || !parse_int(value, o.m_i32Start) || o.m_i32Start < 0) return "--start needs a tick >= 0";
+    } else if (arg.rfind("--", 0) == 0 || !o.m_sProject.empty()) {
+      return "unexpected argument '" + arg + "'";
+    } else {
+      o.m_sProject = arg;
+      continue;
+    }
+    ++i;
+  }
+  return o.m_sProject.empty() ? "no project given" : "";
+}
+
+bool read_whole_file(const std::string& path, std::vector<uint8_t>& bytes) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return true;
+}
+
+// The music of a preview: --music, else the project's music path as the
+// player would open it, else that path next to the project file.
+void choose_music(const PlayOptionsC& o, PlayerC& player, std::vector<uint8_t>& bytes) {
+  std::string path = o.m_sMusic;
+  const std::string& stored = player.get_production().get_music_file();
+  if (path.empty() && !stored.empty() && !std::filesystem::exists(stored)) {
+    const std::filesystem::path beside = std::filesystem::path(o.m_sProject).parent_path() / stored;
+    if (std::filesystem::exists(beside)) path = beside.string();
+  }
+  if (!path.empty() && read_whole_file(path, bytes) && !bytes.empty())
+    player.set_music_data(bytes.data(), static_cast<int>(bytes.size()));
+}
+
+}  // namespace
+
+int run_play_command(int argc, char** argv) {
+  PlayOptionsC o;
+  const std::string problem = parse(argc, argv, o);
+  if (!problem.empty()) return usage(problem);
+
+  PlayerC player;
+  register_builtin_classes(player.get_registry());
+  player.init(nullptr, o.m_bFullscreen);
+  if (player.load_from_file(o.m_sProject.c_str()) != 0) return 1;
+  if (o.m_bFullscreen) {
+    player.set_screen_size(o.m_i32Width, o.m_i32Height);
+  } else {
+    player.set_window_size(o.m_i32Width, o.m_i32Height);
+  }
+  std::vector<uint8_t> music;
+  choose_music(o, player, music);
+  if (!player.begin_run()) return 1;
+  player.open_music();
+  DeviceDriverC* device = player.start_devices();
+  if (!device) return 1;
+  player.initialize_objects();
+
+  const CompositionC* c = player.get_production().get_composition();
+  const double ticks_per_ms = 256.0 * c->get_beats_per_minute() * c->get_units_per_beat() / 60000.0;
+  const int32_t end = c->get_length();
+  player.start_clock();
+  if (o.m_i32Start > 0) player.seek_clock(static_cast<int>(o.m_i32Start / ticks_per_ms));
+
+  bool paused = false;
+  int paused_ms = 0;
+  auto seek = [&](int song_ms) {
+    song_ms = std::max(song_ms, 0);
+    if (paused) {
+      paused_ms = song_ms;
+    } else {
+      player.seek_clock(song_ms);
+    }
+  };
+  while (true) {
+    const DeviceMessageC message = device->pump_message();
+    if (message.m_ui32Message == DEVICE_QUIT_MESSAGE) break;
+    if (message.m_ui32Message == DEVICE_MESSAGE_KEY) {
+      const int now = paused ? paused_ms : player.get_position_ms();
+      switch (message.m_i32Key) {
+        case SDLK_SPACE:
+          if (paused) {
+            paused = false;
+            player.seek_clock(paused_ms);
+            player.get_music().resume();
+          } else {
+            paused_ms = now;
+            paused = true;
+            player.stop_music();
+          }
+          break;
+        case SDLK_LEFT:
+          seek(now - 1000);
+          break;
+        case SDLK_RIGHT:
+          seek(now + 1000);
+          break;
+        case SDLK_HOME:
+          seek(0);
+          break;
+        default:
+          break;
+      }
+    }
+    if (message.m_ui32Message != DEVICE_MESSAGE_NONE) continue;
+    const int32_t t = player.ticks_at(paused ? paused_ms : player.get_position_ms());
+    if (t >= end) break;
+    player.draw_frame(device, t);
+    device->flush();
+    if (paused) SDL_Delay(10);  // a still picture needs no busy loop
+  }
+  player.stop_music();
+  player.finish_run();
+  return 0;
+}

@@ -1,0 +1,131 @@
+#include "tools/render_command.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "device/opengl_device.h"
+#include "player/player.h"
+#include "project/builtin_classes.h"
+#include "timeline/composition.h"
+#include "tools/command.h"
+#include "tools/png_writer.h"
+#include "tools/tool_options.h"
+
+namespace {
+
+struct RenderOptionsC {
+  std::string m_sProject;
+  std::string m_sOutDir;
+  std::vector<int32_t> m_rTicks;  // --at
+  int32_t m_i32From = 0;
+  int32_t m_i32To = -1;
+  int32_t m_i32Fps = 0;
+  int m_i32Width = 0;
+  int m_i32Height = 0;
+};
+
+int usage(const char* problem) {
+  std::fprintf(stderr,
+               "kalindro render: %s\n"
+               "usage: kalindro render PROJECT.dmo --at T1,T2,... [--size WxH] --out DIR\n"
+               "       kalindro render PROJECT.dmo --from T0 --to T1 --fps F [--size WxH] --out DIR\n",
+               problem);
+  return EXIT_USAGE;
+}
+
+// Empty on success, else what was wrong.
+std::string parse(int argc, char** argv, RenderOptionsC& o) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const bool has_value = i + 1 < argc;
+    const std::string value = has_value ? argv[i + 1] : "";
+    if (arg == "--at") {
+      if (!has_value || !parse_int_list(value, o.m_rTicks)) return "--at needs ticks like 0,2048,4096";
+    } else if (arg == "--size") {
+      if (!has_value || !parse_size(value, o.m_i32Width, o.m_i32Height)) return "--size needs WxH";
+    } else if (arg == "--out") {
+      if (!has_value) return "--out needs a folder";
+      o.m_sOutDir = value;
+    } else if (arg == "--from" || arg == "--to" || arg == "--fps") {
+      int32_t& target = arg == "--from" ? o.m_i32From : arg == "--to" ? o.m_i32To : o.m_i32Fps;
+      if (!has_value || !parse_int(value, target)) return arg + " needs a whole number";
+    } else if (arg.rfind("--", 0) == 0 || !o.m_sProject.empty()) {
+      return "unexpected argument '" + arg + "'";
+    } else {
+      o.m_sProject = arg;
+      continue;
+    }
+    ++i;
+  }
+  if (o.m_sProject.empty()) return "no project given";
+  if (o.m_sOutDir.empty()) return "no --out folder given";
+  const bool sequence = o.m_i32Fps != 0 || o.m_i32To >= 0;
+  if (sequence == !o.m_rTicks.empty()) return "give either --at or --from/--to/--fps";
+  if (sequence && (o.m_i32Fps <= 0 || o.m_i32To <= o.m_i32From)) return "a sequence needs --fps > 0 and --to > --from";
+  return {};
+}
+
+}  // namespace
+
+int run_render_command(int argc, char** argv) {
+  RenderOptionsC o;
+  const std::string problem = parse(argc, argv, o);
+  if (!problem.empty()) return usage(problem.c_str());
+
+  print_boxes_to_stderr();
+  PlayerC player;
+  register_builtin_classes(player.get_registry());
+  player.init(nullptr, false);
+  if (player.load_from_file(o.m_sProject.c_str()) != 0) return 1;
+  const CompositionC* composition = player.get_production().get_composition();
+  player.set_window_size(o.m_i32Width > 0 ? o.m_i32Width : composition->get_width(),
+                         o.m_i32Height > 0 ? o.m_i32Height : composition->get_height());
+  player.set_hidden_window(true);
+
+  std::error_code ec;
+  std::filesystem::create_directories(o.m_sOutDir, ec);
+  if (!player.begin_run()) return 1;
+  DeviceDriverC* device = player.start_devices();
+  auto* gl = dynamic_cast<OpenGLDeviceC*>(device);
+  if (!gl) {
+    std::fputs("kalindro render: no OpenGL device could be started\n", stderr);
+    return 1;
+  }
+  player.initialize_objects();
+
+  // Frame list: the given ticks, or the sequence's song times.
+  std::vector<std::pair<int32_t, std::string>> frames;
+  char name[64];
+  for (int32_t t : o.m_rTicks) {
+    std::snprintf(name, sizeof name, "tick_%d.png", t);
+    frames.emplace_back(t, name);
+  }
+  if (o.m_rTicks.empty()) {
+    const double ticks_per_second =
+        256.0 * composition->get_beats_per_minute() * composition->get_units_per_beat() / 60.0;
+    for (int64_t k = 0;; ++k) {
+      const int64_t t = o.m_i32From + static_cast<int64_t>(k * ticks_per_second / o.m_i32Fps);
+      if (t >= o.m_i32To) break;
+      std::snprintf(name, sizeof name, "frame_%05lld.png", static_cast<long long>(k));
+      frames.emplace_back(static_cast<int32_t>(t), name);
+    }
+  }
+
+  std::vector<uint8_t> rgb;
+  int status = 0;
+  for (const auto& [t, file] : frames) {
+    player.draw_frame(device, t);
+    int width = 0, height = 0;
+    const std::string path = (std::filesystem::path(o.m_sOutDir) / file).string();
+    if (!gl->read_frame_rgb(rgb, width, height) || !write_png_rgb(path, width, height, rgb)) {
+      std::fprintf(stderr, "kalindro render: cannot write %s\n", path.c_str());
+      status = 1;
+      break;
+    }
+    device->flush();
+  }
+  player.finish_run();
+  return status;
+}

@@ -1,0 +1,48 @@
+#include "tools/tool_options.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+#include "platform/message_box.h"
+
+bool parse_int(const std::string& text, int32_t& value) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  errno = 0;
+  const long long v = std::strtoll(text.c_str(), &end, 10);
+  if (errno != 0 || *end != '\0' || v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max())
+    return false;
+  value = static_cast<int32_t>(v);
+  return true;
+}
+
+bool parse_size(const std::string& text, int& width, int& height) {
+  const size_t x = text.find('x');
+  int32_t w = 0, h = 0;
+  if (x == std::string::npos || !parse_int(text.substr(0, x), w) || !parse_int(text.substr(x + 1), h)) return false;
+  if (w <= 0 || h <= 0) return false;
+  width = w;
+  height = h;
+  return true;
+}
+
+bool parse_int_list(const std::string& text, std::vector<int32_t>& values) {
+  values.clear();
+  size_t start = 0;
+  while (true) {
+    const size_t comma = text.find(',', start);
+    int32_t v = 0;
+    if (!parse_int(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start), v)) return false;
+    values.push_back(v);
+    if (comma == std::string::npos) return true;
+    start = comma + 1;
+  }
+}
+
+namespace {
+void box_to_stderr(const char* caption, const char* text) { std::fprintf(stderr, "%s: %s\n", caption, text); }
+}  // namespace
+
+void print_boxes_to_stderr() { set_message_sink(box_to_stderr); }
