@@ -1,6 +1,7 @@
 #pragma once
 // A graphics device driver that draws nothing: lets project and timeline
-// tests run without a window or GL. Counts its flushes and live instances.
+// tests run without a window or GL. Records its init and counts its
+// flushes and live instances.
 #include "device/device_driver.h"
 #include "io/status.h"
 #include "plugin/class_desc.h"
@@ -26,7 +27,14 @@ class NullDeviceC : public DeviceDriverC {
   uint32_t save(ChunkWriterC*) override { return STATUS_OK; }
   uint32_t load(ChunkReaderC*) override { return STATUS_OK; }
 
-  bool init(void*, void*, int, int, int, int, int, void*) override { return true; }
+  bool init(void*, void*, int, int mode, int width, int height, int, void* host) override {
+    ++m_i32Inits;
+    m_i32InitMode = mode;
+    m_i32InitWidth = width;
+    m_i32InitHeight = height;
+    m_pHost = host;
+    return m_bInitSucceeds;
+  }
   void destroy() override {}
   void flush() override { ++m_i32Flushes; }
   void activate() override {}
@@ -45,6 +53,12 @@ class NullDeviceC : public DeviceDriverC {
   void* get_hdc() override { return nullptr; }
 
   int m_i32Flushes = 0;
+  int m_i32Inits = 0;
+  int m_i32InitMode = 0;
+  int m_i32InitWidth = 0;
+  int m_i32InitHeight = 0;
+  void* m_pHost = nullptr;
+  bool m_bInitSucceeds = true;
   static inline int s_i32Alive = 0;
 
  private:

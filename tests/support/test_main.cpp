@@ -1,12 +1,17 @@
 // Entry of every test binary: the environment tests rely on, whether they
-// run under CTest or by hand. Boxes never block, audio never needs hardware.
+// run under CTest or by hand. Boxes never block, audio never needs hardware,
+// and leak checks skip the system libraries' own process-lifetime buffers,
+// in this binary and in the programs it starts.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
 int main(int argc, char** argv) {
   setenv("KALINDRO_HEADLESS", "1", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
+  setenv("LSAN_OPTIONS", "suppressions=" KALINDRO_LSAN_SUPPRESSIONS, 0);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

@@ -1,0 +1,158 @@
+#include "player/player.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/message_box.h"
+#include "support/byte_builder.h"
+#include "support/null_device.h"
+#include "timeline/composition.h"
+#include "timeline/device_list.h"
+
+namespace {
+
+std::vector<std::string> g_rBoxes;
+void capture_box(const char* caption, const char* text) { g_rBoxes.push_back(std::string(caption) + "|" + text); }
+
+// A project of `drivers` device-driver chunks and a composition of `length`
+// ticks at 120 bpm and 4 units per beat (2048 ticks a second).
+std::vector<uint8_t> project_bytes(int drivers, int32_t length) {
+  ByteBuilderC b;
+  b.signature();
+  for (int i = 0; i < drivers; ++i)
+    b.chunk(0x5000, 0x10001, ByteBuilderC().u32(0).u32(10000).str("OpenGL Device Driver"));
+  b.chunk(0x2000, 0x10001,
+          ByteBuilderC().chunk(0x1000, 1,
+                               ByteBuilderC().str("Main").i32(320).i32(200).i32(length).i32(120).i32(4).i32(4).i32(2)));
+  return b.bytes();
+}
+
+class PlayerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_rBoxes.clear();
+    set_message_sink(capture_box);
+    m_rPlayer.get_registry().add_descriptor(&g_rNullDeviceDesc);
+    m_rPlayer.init(nullptr, false);
+    // Each clock reading moves 100 ms on.
+    m_rPlayer.set_time_source([this] { return m_i32Now += 100; });
+  }
+  void TearDown() override { set_message_sink(nullptr); }
+
+  void load(int drivers, int32_t length) {
+    m_rBytes = project_bytes(drivers, length);
+    ASSERT_EQ(m_rPlayer.load_from_memory(m_rBytes.data(), m_rBytes.size()), 0u);
+  }
+  NullDeviceC* driver(int i) {
+    return static_cast<NullDeviceC*>(m_rPlayer.get_production().get_device_list()->get_driver(i));
+  }
+
+  PlayerC m_rPlayer;
+  std::vector<uint8_t> m_rBytes;
+  int m_i32Now = 5000;
+};
+
+TEST_F(PlayerTest, TicksFollowTheMusicPosition) {
+  load(1, 286720);
+  EXPECT_EQ(m_rPlayer.ticks_at(70000), 143360);
+  EXPECT_EQ(m_rPlayer.ticks_at(140000), 286720);
+  EXPECT_EQ(m_rPlayer.ticks_at(1), 2);  // 2.048 truncated
+}
+
+TEST_F(PlayerTest, TimerClockCountsFromStartClock) {
+  load(1, 20480);
+  m_rPlayer.start_clock();  // reads 5100
+  EXPECT_EQ(m_rPlayer.get_position_ms(), 100);
+  m_i32Now += 800;  // the next reading is 1000 ms after the start
+  EXPECT_EQ(m_rPlayer.ticks_at(m_rPlayer.get_position_ms()), 2048);
+  m_rPlayer.seek_clock(3000);
+  EXPECT_EQ(m_rPlayer.get_position_ms(), 3100);
+}
+
+TEST_F(PlayerTest, RunDrawsUntilTheLengthWithTheFirstDevice) {
+  // 2048 ticks = 1 s: the frames at 100, 200, ... 900 ms song time are drawn.
+  load(2, 2048);
+  NullDeviceC* first = driver(0);
+  NullDeviceC* second = driver(1);
+  int first_flushes = -1;
+  int second_flushes = -1;
+  // The loop releases the drivers at its end: watch them from the clock.
+  EXPECT_EQ(first->m_i32Inits, 0);
+  m_rPlayer.set_time_source([&, this] {
+    first_flushes = first->m_i32Flushes;
+    second_flushes = second->m_i32Flushes;
+    return m_i32Now += 100;
+  });
+  EXPECT_EQ(m_rPlayer.run(), 0);
+  EXPECT_EQ(first_flushes, 9);
+  EXPECT_EQ(second_flushes, 0);
+  EXPECT_EQ(m_rPlayer.get_production().get_device_list()->get_count(), 0);  // released at the end
+  EXPECT_TRUE(g_rBoxes.empty());
+}
+
+TEST_F(PlayerTest, LengthZeroDrawsNoFrame) {
+  load(1, 0);
+  NullDeviceC* device = driver(0);
+  int flushes = -1;
+  m_rPlayer.set_time_source([&, this] {
+    flushes = device->m_i32Flushes;
+    return m_i32Now += 100;
+  });
+  EXPECT_EQ(m_rPlayer.run(), 0);
+  EXPECT_EQ(flushes, 0);
+}
+
+TEST_F(PlayerTest, DevicesStartInListOrderWithTheLayoutSize) {
+  load(2, 0);
+  NullDeviceC* first = driver(0);
+  NullDeviceC* second = driver(1);
+  ASSERT_TRUE(m_rPlayer.begin_run());
+  EXPECT_EQ(m_rPlayer.start_devices(), first);
+  EXPECT_EQ(first->m_i32Inits, 1);
+  EXPECT_EQ(second->m_i32Inits, 1);
+  EXPECT_EQ(first->m_i32InitMode, 2);
+  EXPECT_EQ(first->m_i32InitWidth, 320);
+  EXPECT_EQ(first->m_i32InitHeight, 200);
+  EXPECT_NE(first->m_pHost, nullptr);
+}
+
+struct StartFailureCaseC {
+  bool m_bFullscreen;
+  const char* m_sBox;
+};
+
+TEST(PlayerStart, AFailingDeviceEndsTheRunWithItsBox) {
+  const StartFailureCaseC cases[] = {
+      {false, "Error|Could not initialise graphics device (init windowed)."},
+      {true, "Error|Could not initialise graphics device (init fullscreen)."},
+  };
+  for (const StartFailureCaseC& c : cases) {
+    g_rBoxes.clear();
+    set_message_sink(capture_box);
+    PlayerC player;
+    player.get_registry().add_descriptor(&g_rNullDeviceDesc);
+    player.init(nullptr, c.m_bFullscreen);
+    const std::vector<uint8_t> bytes = project_bytes(1, 2048);
+    ASSERT_EQ(player.load_from_memory(bytes.data(), bytes.size()), 0u);
+    auto* device = static_cast<NullDeviceC*>(player.get_production().get_device_list()->get_driver(0));
+    device->m_bInitSucceeds = false;
+    EXPECT_EQ(player.run(), -1);
+    EXPECT_EQ(g_rBoxes, std::vector<std::string>{c.m_sBox});
+    // Full screen with no size chosen uses the composition's.
+    if (c.m_bFullscreen) {
+      EXPECT_EQ(device->m_i32InitMode, 3);
+      EXPECT_EQ(device->m_i32InitWidth, 320);
+    }
+    set_message_sink(nullptr);
+  }
+}
+
+TEST(PlayerStart, RunWithoutAProductionFails) {
+  PlayerC player;
+  player.get_production().release_all();
+  EXPECT_EQ(player.run(), -1);
+}
+
+}  // namespace

@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/byte_builder.h"
+#include "support/temp_dir.h"
+#include "tools/run_binary.h"
+
+namespace {
+
+const std::string KALINDRO = KALINDRO_BIN_DIR "/kalindro";
+
+// A project with the OpenGL device and an empty 320 x 200 composition of
+// 4096 ticks whose frames are cleared to orange.
+std::vector<uint8_t> orange_project() {
+  ByteBuilderC b;
+  b.signature()
+      .chunk(0x5000, 0x10001, ByteBuilderC().u32(0).u32(10000).str("OpenGL Device Driver"))
+      .chunk(0x2000, 0x10001,
+             ByteBuilderC()
+                 .chunk(0x1000, 1, ByteBuilderC().str("Main").i32(320).i32(200).i32(4096).i32(120).i32(4).i32(4).i32(2))
+                 .chunk(0x1002, 1, ByteBuilderC().f32(1.0f).f32(0.5f).f32(0.0f).f32(1.0f)));
+  return b.bytes();
+}
+
+struct PictureC {
+  int m_i32Width = 0;
+  int m_i32Height = 0;
+  std::vector<uint8_t> m_rRgb;
+};
+
+// Decoded independently of the writer, through libpng's simplified reader.
+bool read_png(const std::string& path, PictureC& out) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+  image.format = PNG_FORMAT_RGB;
+  out.m_i32Width = static_cast<int>(image.width);
+  out.m_i32Height = static_cast<int>(image.height);
+  out.m_rRgb.resize(PNG_IMAGE_SIZE(image));
+  return png_image_finish_read(&image, nullptr, out.m_rRgb.data(), 0, nullptr) != 0;
+}
+
+TEST(RenderCommand, WritesTheChosenTicksAtTheChosenSize) {
+  TempDirC dir;
+  const std::string project = dir.write("p.dmo", orange_project());
+  const std::string out = dir.file("frames");
+  const RunResultC r = run_binary(KALINDRO, {"render", project, "--at", "0,100", "--size", "160x100", "--out", out},
+                                  dir.path().string());
+  ASSERT_EQ(r.m_i32ExitCode, 0) << r.m_sOutput;
+  for (const char* name : {"tick_0.png", "tick_100.png"}) {
+    SCOPED_TRACE(name);
+    PictureC picture;
+    ASSERT_TRUE(read_png(out + "/" + name, picture));
+    EXPECT_EQ(picture.m_i32Width, 160);
+    EXPECT_EQ(picture.m_i32Height, 100);
+    for (size_t i : {size_t{0}, picture.m_rRgb.size() / 2 + 1, picture.m_rRgb.size() - 3}) {
+      i -= i % 3;
+      EXPECT_EQ(picture.m_rRgb[i], 255);
+      EXPECT_NEAR(picture.m_rRgb[i + 1], 128, 1);
+      EXPECT_EQ(picture.m_rRgb[i + 2], 0);
+    }
+  }
+}
+
+TEST(RenderCommand, SequencesDefaultToTheCompositionSize) {
+  TempDirC dir;
+  const std::string project = dir.write("p.dmo", orange_project());
+  // 2048 ticks a second at 4 frames a second: t = 0, 512, 1024, 1536.
+  const RunResultC r = run_binary(
+      KALINDRO, {"render", project, "--from", "0", "--to", "2048", "--fps", "4", "--out", dir.file("seq")},
+      dir.path().string());
+  ASSERT_EQ(r.m_i32ExitCode, 0) << r.m_sOutput;
+  for (int k = 0; k < 4; ++k) EXPECT_TRUE(std::filesystem::exists(dir.file("seq/frame_0000" + std::to_string(k) + ".png")));
+  EXPECT_FALSE(std::filesystem::exists(dir.file("seq/frame_00004.png")));
+  PictureC picture;
+  ASSERT_TRUE(read_png(dir.file("seq/frame_00000.png"), picture));
+  EXPECT_EQ(picture.m_i32Width, 320);
+  EXPECT_EQ(picture.m_i32Height, 200);
+}
+
+TEST(RenderCommand, LoadErrorsAndUsage) {
+  TempDirC dir;
+  const RunResultC missing =
+      run_binary(KALINDRO, {"render", dir.file("none.dmo"), "--at", "0", "--out", dir.file("o")}, dir.path().string());
+  EXPECT_EQ(missing.m_i32ExitCode, 1);
+  EXPECT_NE(missing.m_sOutput.find("Load Error: Cannot open file for input."), std::string::npos);
+
+  const std::vector<std::vector<std::string>> bad = {
+      {"render"},
+      {"render", "p.dmo", "--out", "o"},
+      {"render", "p.dmo", "--at", "0,x", "--out", "o"},
+      {"render", "p.dmo", "--at", "0", "--from", "0", "--to", "10", "--fps", "2", "--out", "o"},
+      {"render", "p.dmo", "--from", "10", "--to", "5", "--fps", "2", "--out", "o"},
+      {"render", "p.dmo", "--at", "0", "--size", "0x10", "--out", "o"},
+  };
+  for (const auto& args : bad) EXPECT_EQ(run_binary(KALINDRO, args, dir.path().string()).m_i32ExitCode, 2) << args.size();
+}
+
+}  // namespace
+
+namespace {
+
+// The preview plays a short project to its end and exits; --start skips
+// into it.
+TEST(PlayCommand, PlaysToTheEndAndStartsAnywhere) {
+  TempDirC dir;
+  const std::string project = dir.write("p.dmo", orange_project());  // 4096 ticks: 2 s
+  const RunResultC from_start = run_binary(KALINDRO, {"play", project, "--window", "160x100", "--start", "3072"},
+                                           dir.path().string());
+  EXPECT_EQ(from_start.m_i32ExitCode, 0) << from_start.m_sOutput;
+  EXPECT_EQ(run_binary(KALINDRO, {"play", project, "--window", "0x1"}, dir.path().string()).m_i32ExitCode, 2);
+  EXPECT_EQ(run_binary(KALINDRO, {"play", dir.file("none.dmo")}, dir.path().string()).m_i32ExitCode, 1);
+}
+
+}  // namespace
