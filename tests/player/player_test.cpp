@@ -156,3 +156,27 @@ TEST(PlayerStart, RunWithoutAProductionFails) {
 }
 
 }  // namespace
+
+namespace {
+
+// Without any audio device the music box shows, and the production still
+// plays to its end on the timer clock.
+TEST_F(PlayerTest, NoAudioDeviceShowsTheBoxAndPlaysSilently) {
+  std::vector<uint8_t> music(64, 0xff);
+  m_rPlayer.set_music_data(music.data(), static_cast<int>(music.size()));
+  load(1, 2048);
+  NullDeviceC* device = driver(0);
+  int flushes = -1;
+  m_rPlayer.set_time_source([&, this] {
+    flushes = device->m_i32Flushes;
+    return m_i32Now += 100;
+  });
+  setenv("SDL_AUDIODRIVER", "bogus", 1);
+  const int result = m_rPlayer.run();
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(g_rBoxes, std::vector<std::string>{"FMOD Error|Error initializing output device."});
+  EXPECT_EQ(flushes, 9);
+}
+
+}  // namespace
