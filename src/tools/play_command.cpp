@@ -37,26 +37,21 @@ int usage(const std::string& problem) {
 }
 
 std::string parse(int argc, char** argv, PlayOptionsC& o) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    const bool has_value = i + 1 < argc;
-    const std::string value = has_value ? argv[i + 1] : "";
-    if (arg == "--music") {
-      if (!has_value) return "--music needs a file";
-      o.m_sMusic = value;
-    } else if (arg == "--window" || arg == "--fullscreen") {
-      if (!has_value || !parse_size(value, o.m_i32Width, o.m_i32Height)) return arg + " needs WxH";
-      o.m_bFullscreen = arg == "--fullscreen";
-    } else if (arg == "--start") {
-      if (!has_value || !parse_int(value, o.m_i32Start) || o.m_i32Start < 0) return "--start needs a tick >= 0";
-    } else if (arg.rfind("--", 0) == 0 || !o.m_sProject.empty()) {
-      return "unexpected argument '" + arg + "'";
-    } else {
-      o.m_sProject = arg;
-      continue;
-    }
-    ++i;
-  }
+  const std::string problem =
+      parse_arguments(argc, argv, o.m_sProject, [&](const std::string& name, const std::string& value) -> std::string {
+        if (name == "--music") {
+          o.m_sMusic = value;
+          return "";
+        }
+        if (name == "--window" || name == "--fullscreen") {
+          o.m_bFullscreen = name == "--fullscreen";
+          return parse_size(value, o.m_i32Width, o.m_i32Height) ? "" : name + " needs WxH";
+        }
+        if (name == "--start")
+          return parse_int(value, o.m_i32Start) && o.m_i32Start >= 0 ? "" : "--start needs a tick >= 0";
+        return "unexpected argument '" + name + "'";
+      });
+  if (!problem.empty()) return problem;
   return o.m_sProject.empty() ? "no project given" : "";
 }
 

@@ -37,28 +37,21 @@ int usage(const char* problem) {
 
 // Empty on success, else what was wrong.
 std::string parse(int argc, char** argv, RenderOptionsC& o) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    const bool has_value = i + 1 < argc;
-    const std::string value = has_value ? argv[i + 1] : "";
-    if (arg == "--at") {
-      if (!has_value || !parse_int_list(value, o.m_rTicks)) return "--at needs ticks like 0,2048,4096";
-    } else if (arg == "--size") {
-      if (!has_value || !parse_size(value, o.m_i32Width, o.m_i32Height)) return "--size needs WxH";
-    } else if (arg == "--out") {
-      if (!has_value) return "--out needs a folder";
-      o.m_sOutDir = value;
-    } else if (arg == "--from" || arg == "--to" || arg == "--fps") {
-      int32_t& target = arg == "--from" ? o.m_i32From : arg == "--to" ? o.m_i32To : o.m_i32Fps;
-      if (!has_value || !parse_int(value, target)) return arg + " needs a whole number";
-    } else if (arg.rfind("--", 0) == 0 || !o.m_sProject.empty()) {
-      return "unexpected argument '" + arg + "'";
-    } else {
-      o.m_sProject = arg;
-      continue;
-    }
-    ++i;
-  }
+  const std::string problem =
+      parse_arguments(argc, argv, o.m_sProject, [&](const std::string& name, const std::string& value) -> std::string {
+        if (name == "--at") return parse_int_list(value, o.m_rTicks) ? "" : "--at needs ticks like 0,2048,4096";
+        if (name == "--size") return parse_size(value, o.m_i32Width, o.m_i32Height) ? "" : "--size needs WxH";
+        if (name == "--out") {
+          o.m_sOutDir = value;
+          return "";
+        }
+        if (name == "--from" || name == "--to" || name == "--fps") {
+          int32_t& target = name == "--from" ? o.m_i32From : name == "--to" ? o.m_i32To : o.m_i32Fps;
+          return parse_int(value, target) ? "" : name + " needs a whole number";
+        }
+        return "unexpected argument '" + name + "'";
+      });
+  if (!problem.empty()) return problem;
   if (o.m_sProject.empty()) return "no project given";
   if (o.m_sOutDir.empty()) return "no --out folder given";
   const bool sequence = o.m_i32Fps != 0 || o.m_i32To >= 0;

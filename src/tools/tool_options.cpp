@@ -41,6 +41,22 @@ bool parse_int_list(const std::string& text, std::vector<int32_t>& values) {
   }
 }
 
+std::string parse_arguments(int argc, char** argv, std::string& positional,
+                            const std::function<std::string(const std::string& name, const std::string& value)>& take) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg.rfind("--", 0) != 0) {
+      if (!positional.empty()) return "unexpected argument '" + arg + "'";
+      positional = arg;
+      continue;
+    }
+    if (i + 1 >= argc) return arg + " needs a value";
+    const std::string problem = take(arg, argv[++i]);
+    if (!problem.empty()) return problem;
+  }
+  return {};
+}
+
 namespace {
 void box_to_stderr(const char* caption, const char* text) { std::fprintf(stderr, "%s: %s\n", caption, text); }
 }  // namespace

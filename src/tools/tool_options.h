@@ -2,6 +2,7 @@
 // Small parsers shared by the subcommands; each answers false on text that
 // is not exactly what it reads.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,11 @@ bool parse_int(const std::string& text, int32_t& value);
 bool parse_size(const std::string& text, int& width, int& height);
 // "T1,T2,..." of integers.
 bool parse_int_list(const std::string& text, std::vector<int32_t>& values);
+// Walks the arguments after the subcommand's name: one positional argument
+// and "--name value" pairs, each handed to `take` (which answers "" or what
+// is wrong with it). Answers the first problem, or "".
+std::string parse_arguments(int argc, char** argv, std::string& positional,
+                            const std::function<std::string(const std::string& name, const std::string& value)>& take);
 // Installs a message sink that prints boxes as "Caption: text" on stderr, so
 // command-line runs never open a window for them.
 void print_boxes_to_stderr();
