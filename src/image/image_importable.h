@@ -1,0 +1,95 @@
+#pragma once
+// Base of every image importable: holds the decoded picture and turns it into
+// a GL texture at the first bind (loading has no GL context).
+//
+// Importers decode in load() and hand the picture over with set_raw_image():
+// 8-bit samples, rows top row first, components 1 grey (or palette indices
+// with the palette set), 2 grey+alpha, 3 RGB, 4 RGBA. The base does the rest
+// (palette expansion, grey to RGB for the mode pipeline, alpha stripping,
+// orientation, fitting). A failed decode calls set_load_failed() instead;
+// get_info() should then read "error loading file" (has_picture() is false).
+#include <cstdint>
+
+#include "image/raw_image.h"
+#include "image/texture_pipeline.h"
+#include "plugin/imported_file.h"
+
+class DeviceDriverC;
+
+constexpr uint32_t TEXTURE_CLAMP = 0x10;
+constexpr uint32_t TEXTURE_LINEAR = 0x20;
+
+// The effect class placed for an image (X-Image).
+inline const ClassKeyC IMAGE_DEFAULT_EFFECT_ID{0x18da039d, 0xa74b471f};
+
+enum class TexturePipelineE {
+  MODE,   // own fitting, transparency and mipmaps; pixels freed after upload
+  PLAIN,  // uploaded as decoded, driver mipmaps; pixels kept
+};
+
+class ImageImportableC : public ImportableC {
+ public:
+  ~ImageImportableC() override;
+
+  // Importable operations every image answers the same way.
+  void initialize(int reason, DeviceListC* devices, TimeBaseC* time_base) override;
+  ClassFamilyIdC get_family_id() const override { return ClassFamilyIdC(FAMILY_IMAGE_DATA); }
+  void update(int file_time, DeviceListC* devices, TimeBaseC* time_base) override;
+  int get_duration(TimeBaseC* time_base) override;
+  float get_start_label(TimeBaseC* time_base) override;
+  float get_end_label(TimeBaseC* time_base) override;
+  ClassKeyC get_default_effect() const override { return IMAGE_DEFAULT_EFFECT_ID; }
+
+  // Image operations, in slot order.
+  virtual float get_width() const;  // before fitting
+  virtual float get_height() const;
+  virtual int get_texture_width() const;
+  virtual int get_texture_height() const;
+  virtual int get_data_width() const;
+  virtual int get_bits_per_pixel() const;
+  // Raw pixels; null once the mode pipeline made its texture.
+  virtual const uint8_t* get_data() const;
+  // Binds the texture to GL_TEXTURE_2D, creating it first; nothing for a
+  // null device or one that is not the OpenGL device.
+  virtual void bind_texture(DeviceDriverC* device, uint32_t flags);
+  // Plain pipeline: binds (created = false) or creates (created = true).
+  virtual uint32_t prepare_texture(int unused, bool& created);
+  // Plain pipeline: deletes the texture, keeps the pixels.
+  virtual void release_texture(int unused);
+
+  TexturePipelineE get_pipeline() const { return m_ePipeline; }
+  const ImageSettingsC& get_image_settings() const { return m_rSettings; }
+  bool has_picture() const { return m_bHasPicture; }
+  uint32_t get_texture_name() const { return m_ui32Texture; }
+
+ protected:
+  explicit ImageImportableC(TexturePipelineE pipeline) : m_ePipeline(pipeline) {}
+  ImageImportableC(const ImageImportableC&) = delete;
+  ImageImportableC& operator=(const ImageImportableC&) = delete;
+
+  // Set before set_raw_image (mode pipeline).
+  void set_image_settings(const ImageSettingsC& settings) { m_rSettings = settings; }
+  // Takes a decoded picture (see above). bits_per_pixel is what
+  // get_bits_per_pixel answers; 0 lets the plain pipeline use 8 x components.
+  void set_raw_image(RawImageC&& image, int bits_per_pixel);
+  // Decode failed: no picture, binds leave an empty texture unmade.
+  void set_load_failed();
+  // Deletes the GL texture (context current); the pixels stay if still held.
+  void delete_texture();
+  // For copy_from of an importer: settings and picture state, never the texture.
+  void copy_image_from(const ImageImportableC& other);
+
+ private:
+  void create_texture();
+
+  TexturePipelineE m_ePipeline;
+  ImageSettingsC m_rSettings;
+  RawImageC m_rImage;
+  bool m_bHasPicture = false;
+  uint32_t m_ui32Texture = 0;
+  uint32_t m_ui32PictureWidth = 0;
+  uint32_t m_ui32PictureHeight = 0;
+  uint32_t m_ui32TextureWidth = 0;
+  uint32_t m_ui32TextureHeight = 0;
+  int32_t m_i32BitsPerPixel = 0;
+};
