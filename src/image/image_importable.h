@@ -4,9 +4,11 @@
 //
 // Importers decode in load() and hand the picture over with set_raw_image():
 // 8-bit samples, rows top row first, components 1 grey (or palette indices
-// with the palette set), 2 grey+alpha, 3 RGB, 4 RGBA. The base does the rest
-// (palette expansion, grey to RGB for the mode pipeline, alpha stripping,
-// orientation, fitting). A failed decode calls set_load_failed() instead;
+// with the palette set), 2 grey+alpha, 3 RGB, 4 RGBA. The base does the rest:
+// palette expansion and row order for both pipelines; grey to RGB, alpha
+// stripping and orientation from the settings for the mode pipeline; fitting.
+// The plain pipeline uploads 1 component as an alpha texture, so a plain PNG
+// importer expands grey itself. A failed decode calls set_load_failed() instead;
 // get_info() should then read "error loading file" (has_picture() is false).
 #include <cstdint>
 
@@ -15,9 +17,6 @@
 #include "plugin/imported_file.h"
 
 class DeviceDriverC;
-
-constexpr uint32_t TEXTURE_CLAMP = 0x10;
-constexpr uint32_t TEXTURE_LINEAR = 0x20;
 
 // The effect class placed for an image (X-Image).
 inline const ClassKeyC IMAGE_DEFAULT_EFFECT_ID{0x18da039d, 0xa74b471f};

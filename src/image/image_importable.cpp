@@ -1,0 +1,163 @@
+#include "image/image_importable.h"
+
+#include <SDL_opengl.h>
+
+#include <algorithm>
+#include <utility>
+
+#include "device/device_driver.h"
+
+namespace {
+
+// GL_MAX_TEXTURE_SIZE once a texture was built with a context current; 0
+// before. Decoding fits to powers of two without a cap until then, and the
+// first texture build clamps to the real limit.
+uint32_t s_ui32MaxTextureSize = 0;
+
+constexpr uint32_t UNCAPPED_SIZE = 1u << 23;
+
+uint32_t known_max_texture_size() { return s_ui32MaxTextureSize ? s_ui32MaxTextureSize : UNCAPPED_SIZE; }
+
+}  // namespace
+
+ImageImportableC::~ImageImportableC() { delete_texture(); }
+
+void ImageImportableC::initialize(int, DeviceListC*, TimeBaseC*) {}
+
+void ImageImportableC::update(int, DeviceListC*, TimeBaseC*) {}
+
+int ImageImportableC::get_duration(TimeBaseC*) { return -1; }
+
+float ImageImportableC::get_start_label(TimeBaseC*) { return 0.0f; }
+
+float ImageImportableC::get_end_label(TimeBaseC*) { return 0.0f; }
+
+float ImageImportableC::get_width() const { return static_cast<float>(m_ui32PictureWidth); }
+
+float ImageImportableC::get_height() const { return static_cast<float>(m_ui32PictureHeight); }
+
+int ImageImportableC::get_texture_width() const { return static_cast<int>(m_ui32TextureWidth); }
+
+int ImageImportableC::get_texture_height() const { return static_cast<int>(m_ui32TextureHeight); }
+
+int ImageImportableC::get_data_width() const { return static_cast<int>(m_ui32TextureWidth); }
+
+int ImageImportableC::get_bits_per_pixel() const { return m_i32BitsPerPixel; }
+
+const uint8_t* ImageImportableC::get_data() const { return m_rImage.is_empty() ? nullptr : m_rImage.m_rData.data(); }
+
+void ImageImportableC::bind_texture(DeviceDriverC* device, uint32_t flags) {
+  if (device == nullptr || !(device->get_class_id() == OPENGL_DEVICE_CLASS_ID)) {
+    return;
+  }
+  if (m_ui32Texture == 0) {
+    if (!m_bHasPicture) {
+      return;
+    }
+    create_texture();
+  } else {
+    glBindTexture(GL_TEXTURE_2D, m_ui32Texture);
+  }
+  apply_bind_flags(flags);
+}
+
+uint32_t ImageImportableC::prepare_texture(int, bool& created) {
+  created = false;
+  if (m_ui32Texture != 0) {
+    glBindTexture(GL_TEXTURE_2D, m_ui32Texture);
+    return m_ui32Texture;
+  }
+  if (!m_bHasPicture) {
+    return 0;
+  }
+  create_texture();
+  created = true;
+  return m_ui32Texture;
+}
+
+void ImageImportableC::release_texture(int) {
+  // The mode pipeline no longer has the pixels to build it again.
+  if (m_ePipeline == TexturePipelineE::PLAIN) {
+    delete_texture();
+  }
+}
+
+void ImageImportableC::set_raw_image(RawImageC&& image, int bits_per_pixel) {
+  delete_texture();
+  m_rImage = std::move(image);
+  if (m_rImage.is_empty() || m_rImage.m_ui32Width == 0 || m_rImage.m_ui32Height == 0) {
+    set_load_failed();
+    return;
+  }
+  m_bHasPicture = true;
+  m_ui32PictureWidth = m_rImage.m_ui32Width;
+  m_ui32PictureHeight = m_rImage.m_ui32Height;
+  if (m_ePipeline == TexturePipelineE::MODE) {
+    normalize_for_mode(m_rImage, m_rSettings);
+    const uint32_t max_size = known_max_texture_size();
+    resample_nearest(m_rImage, fit_mode(m_rImage.m_ui32Width, max_size), fit_mode(m_rImage.m_ui32Height, max_size));
+  } else {
+    normalize_for_plain(m_rImage);
+    resample_bilinear(m_rImage, fit_plain(m_rImage.m_ui32Width), fit_plain(m_rImage.m_ui32Height));
+  }
+  m_ui32TextureWidth = m_rImage.m_ui32Width;
+  m_ui32TextureHeight = m_rImage.m_ui32Height;
+  m_i32BitsPerPixel = bits_per_pixel > 0 ? bits_per_pixel : static_cast<int32_t>(8 * m_rImage.m_ui32Components);
+}
+
+void ImageImportableC::set_load_failed() {
+  delete_texture();
+  m_rImage.clear();
+  m_bHasPicture = false;
+  m_ui32PictureWidth = m_ui32PictureHeight = 0;
+  m_ui32TextureWidth = m_ui32TextureHeight = 0;
+  m_i32BitsPerPixel = 0;
+}
+
+void ImageImportableC::delete_texture() {
+  if (m_ui32Texture != 0) {
+    const GLuint name = m_ui32Texture;
+    glDeleteTextures(1, &name);
+    m_ui32Texture = 0;
+  }
+}
+
+void ImageImportableC::copy_image_from(const ImageImportableC& other) {
+  m_rSettings = other.m_rSettings;
+  m_rImage = other.m_rImage;
+  m_bHasPicture = other.m_bHasPicture;
+  m_ui32PictureWidth = other.m_ui32PictureWidth;
+  m_ui32PictureHeight = other.m_ui32PictureHeight;
+  m_ui32TextureWidth = other.m_ui32TextureWidth;
+  m_ui32TextureHeight = other.m_ui32TextureHeight;
+  m_i32BitsPerPixel = other.m_i32BitsPerPixel;
+}
+
+void ImageImportableC::create_texture() {
+  GLuint name = 0;
+  glGenTextures(1, &name);
+  m_ui32Texture = name;
+  glBindTexture(GL_TEXTURE_2D, name);
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+  // The limit is only known here, with the context current.
+  s_ui32MaxTextureSize = query_max_texture_size();
+  if (m_rImage.is_empty()) {
+    return;  // mode pipeline after its pixels went: an empty texture
+  }
+  if (m_ePipeline == TexturePipelineE::MODE) {
+    const uint32_t width = fit_mode(m_rImage.m_ui32Width, s_ui32MaxTextureSize);
+    const uint32_t height = fit_mode(m_rImage.m_ui32Height, s_ui32MaxTextureSize);
+    resample_nearest(m_rImage, width, height);
+    m_ui32TextureWidth = width;
+    m_ui32TextureHeight = height;
+    upload_mode(m_rImage, m_rSettings);
+    m_rImage.clear();  // the picture now lives only in the texture
+  } else {
+    const uint32_t width = std::min(m_rImage.m_ui32Width, s_ui32MaxTextureSize);
+    const uint32_t height = std::min(m_rImage.m_ui32Height, s_ui32MaxTextureSize);
+    resample_bilinear(m_rImage, width, height);
+    m_ui32TextureWidth = width;
+    m_ui32TextureHeight = height;
+    upload_plain(m_rImage);
+  }
+}
