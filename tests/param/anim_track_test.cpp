@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/recording_undo.h"
+
 #include <cmath>
 #include <limits>
 
@@ -329,20 +331,6 @@ TEST(TrackKeys, AddKeyTakesTheCurrentValueAndTheTypesFlags) {
     }
   }
 }
-
-class RecordingUndoC : public UndoC {
- public:
-  ~RecordingUndoC() override {
-    for (EditObjectC* o : m_rOwned) o->release();
-  }
-  void add_snapshot(EditObjectC* snapshot) override { m_rOwned.push_back(snapshot); }
-  void add_removed(EditObjectC* object) override {
-    m_rRemoved.push_back(object);
-    m_rOwned.push_back(object);
-  }
-  void add_created(EditObjectC* object) override { m_rCreated.push_back(object); }
-  std::vector<EditObjectC*> m_rOwned, m_rRemoved, m_rCreated;
-};
 
 TEST(TrackKeys, ListOperationsAndUndoHandOver) {
   AnimTrackC track(KEY_TYPE_FLOAT);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/recording_undo.h"
+
 #include <vector>
 
 #include "io/chunk_writer.h"
@@ -81,23 +83,8 @@ TEST(ActiveSpan, KeyOperationsWorkInAbsoluteTime) {
   EXPECT_EQ(span.get_key_count(), 1);
 }
 
-class KeyRecorderC : public UndoC {
- public:
-  ~KeyRecorderC() override {
-    for (EditObjectC* o : m_rOwned) o->release();
-  }
-  void add_snapshot(EditObjectC* snapshot) override { m_rOwned.push_back(snapshot); }
-  void add_removed(EditObjectC* object) override {
-    m_rRemoved.push_back(object);
-    m_rOwned.push_back(object);
-  }
-  void add_created(EditObjectC* object) override { m_rCreated.push_back(object); }
-
-  std::vector<EditObjectC*> m_rOwned, m_rRemoved, m_rCreated;
-};
-
 TEST(ActiveSpan, UndoRecorderHearsOfCreatedAndTakesRemovedKeys) {
-  KeyRecorderC recorder;
+  RecordingUndoC recorder;
   ActiveSpanC span;
   span.set_undo_quiet(&recorder);
   TimeKeyC* key = span.add_key(40);
