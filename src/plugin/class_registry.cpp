@@ -1,10 +1,52 @@
 #include "plugin/class_registry.h"
 
+#include <dirent.h>
+
+
+#include "platform/debug_output.h"
+#include "plugin/plugin_module.h"
+
 using PluginClass::ClassDescC;
 
 ClassRegistryC::ClassRegistryC() = default;
 
-ClassRegistryC::~ClassRegistryC() = default;
+ClassRegistryC::~ClassRegistryC() {
+  // Unloading a module invalidates its descriptors: forget them first.
+  m_rEntries.clear();
+  m_rModules.clear();
+}
+
+void ClassRegistryC::load_modules(const char* folder) {
+  // Only the named folder is scanned: loading whatever lies in the current
+  // directory would run code the user never meant to install.
+  DIR* dir = folder ? opendir(folder) : nullptr;
+  if (!dir) return;
+  while (const dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name.size() <= 3 || name.compare(name.size() - 3, 3, ".so") != 0) continue;
+    debug_printf("Loading plugin %s...\n", name.c_str());
+    auto module = std::make_unique<PluginModuleC>();
+    if (!module->load_module((std::string(folder) + "/" + name).c_str())) {
+      debug_output("Failed.\n");
+      continue;
+    }
+    const int version = module->query_api_version();
+    debug_printf("API version: %d.%d\n", version >> 16, version & 0xffff);
+    if (version != PLUGIN_API_VERSION) {
+      debug_output("Failed.\n");
+      continue;
+    }
+    debug_printf("%d classes\n", module->query_class_count());
+    for (int i = 0; i < module->query_class_count(); ++i) {
+      PluginClass::ClassDescC* desc = module->query_class_desc(i);
+      if (!desc) continue;
+      debug_printf(" * %s\n", desc->get_name());
+      add_descriptor(desc, name);
+    }
+    m_rModules.push_back(std::move(module));
+  }
+  closedir(dir);
+}
 
 void ClassRegistryC::add_descriptor(ClassDescC* desc) { add_descriptor(desc, INTERNAL_SOURCE_NAME); }
 

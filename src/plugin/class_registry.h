@@ -10,6 +10,8 @@
 
 #include "plugin/class_desc.h"
 
+class PluginModuleC;
+
 class ClassRegistryC {
  public:
   ClassRegistryC();
@@ -17,6 +19,10 @@ class ClassRegistryC {
   ClassRegistryC(const ClassRegistryC&) = delete;
   ClassRegistryC& operator=(const ClassRegistryC&) = delete;
 
+  // Loads every module ("*.so") of `folder` that answers the interface
+  // version and registers its descriptors with the module's file name. A
+  // missing folder loads nothing. Progress goes to the debug output.
+  virtual void load_modules(const char* folder);
   // Appends {desc, "<internal>"}; no check for null or duplicates.
   virtual void add_descriptor(PluginClass::ClassDescC* desc);
   // make_object of the first descriptor with this identifier, or null.
@@ -34,6 +40,7 @@ class ClassRegistryC {
     PluginClass::ClassDescC* m_pDescriptor;
     std::string m_sSourceName;
   };
+  std::vector<std::unique_ptr<PluginModuleC>> m_rModules;
   std::vector<EntryC> m_rEntries;
 };
 
