@@ -1,0 +1,304 @@
+#include "image/png_importer.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "image/png_decode.h"
+#include "image/png_importer_common.h"
+#include "io/chunk_loop.h"
+#include "io/chunk_reader.h"
+#include "io/chunk_writer.h"
+#include "plugin/builtin_class_info.h"
+
+namespace {
+
+constexpr uint32_t CHUNK_FILE_NAME = 0x1000;
+constexpr uint32_t CHUNK_SETTINGS = 0x2000;
+constexpr uint32_t CHUNK_DATA = 0x3000;
+constexpr size_t GLPNG_SETTINGS_SIZE = 31;
+constexpr const char* ERROR_INFO = "error loading file";
+
+const char* png_type_name(int32_t color_type) {
+  switch (color_type) {
+    case 0: return "GRAY";
+    case 2: return "RGB";
+    case 3: return "PAL";
+    case 4: return "GRAYA";
+    case 6: return "RGBA";
+    default: return "?";
+  }
+}
+
+// The file's bytes after a valid signature, or false.
+bool read_png_file(const char* path, std::vector<uint8_t>& stored) {
+  std::vector<uint8_t> bytes;
+  if (!png_read_whole_file(path, bytes) || bytes.size() < 8) return false;
+  if (std::memcmp(bytes.data(), PNG_SIGNATURE, 8) != 0) return false;
+  stored.assign(bytes.begin() + 8, bytes.end());
+  return true;
+}
+
+template <typename T>
+void put(uint8_t*& p, T value) {
+  std::memcpy(p, &value, sizeof(T));
+  p += sizeof(T);
+}
+template <typename T>
+T take(const uint8_t*& p) {
+  T value;
+  std::memcpy(&value, p, sizeof(T));
+  p += sizeof(T);
+  return value;
+}
+
+}  // namespace
+
+// ---- glPNG ----
+
+GlPngImportableC::GlPngImportableC() : ImageImportableC(TexturePipelineE::MODE) {
+  m_rSettings.m_i32TransparencyMode = TRANSPARENCY_ALPHA;
+}
+
+ClassKeyC GlPngImportableC::get_class_id() const { return PluginClass::GLPNG_IMPORTER_CLASS_INFO.m_rClassId; }
+
+void GlPngImportableC::copy_from(const EditObjectC* other) {
+  const auto* source = dynamic_cast<const GlPngImportableC*>(other);
+  if (source == nullptr || source == this) return;
+  m_rSettings = source->m_rSettings;
+  m_rStored = source->m_rStored;
+  m_i32PaletteEntries = source->m_i32PaletteEntries;
+  m_i32ColorType = source->m_i32ColorType;
+  m_i32StoredBytesPerPixel = source->m_i32StoredBytesPerPixel;
+  m_i32PictureWidth = source->m_i32PictureWidth;
+  m_i32PictureHeight = source->m_i32PictureHeight;
+  m_sFileName = source->m_sFileName;
+  m_bLoaded = source->m_bLoaded;
+  copy_image_from(*source);
+}
+
+bool GlPngImportableC::decode() {
+  PngDecodeOptionsC options;
+  options.m_bModePipeline = true;
+  options.m_i32TransparencyMode = m_rSettings.m_i32TransparencyMode;
+  options.m_i32MipmapMode = m_rSettings.m_i32MipmapMode;
+  options.m_dGamma = m_rSettings.m_dGamma;
+  PngDecodeResultC result;
+  m_bLoaded = false;
+  if (!decode_png(m_rStored.data(), m_rStored.size(), options, result)) {
+    set_load_failed();
+    return false;
+  }
+  m_i32PaletteEntries = result.m_i32PaletteEntries;
+  m_i32ColorType = result.m_i32ColorType;
+  m_i32StoredBytesPerPixel = result.m_i32StoredBytesPerPixel;
+  m_i32PictureWidth = static_cast<int32_t>(result.m_rImage.m_ui32Width);
+  m_i32PictureHeight = static_cast<int32_t>(result.m_rImage.m_ui32Height);
+  set_image_settings(m_rSettings);
+  set_raw_image(std::move(result.m_rImage), 8 * m_i32StoredBytesPerPixel);
+  m_bLoaded = true;
+  return true;
+}
+
+uint32_t GlPngImportableC::load(ChunkReaderC* reader) {
+  m_rStored.clear();
+  m_bLoaded = false;
+  const uint32_t status = read_chunks(
+      reader, {{CHUNK_FILE_NAME, {1}, [&](uint32_t) { return reader->read_string(m_sFileName); }},
+               {CHUNK_SETTINGS, {1},
+                [&](uint32_t) {
+                  uint8_t bytes[GLPNG_SETTINGS_SIZE];
+                  const uint32_t read_status = reader->read(bytes, sizeof(bytes));
+                  if (read_status != STATUS_OK) return read_status;
+                  const uint8_t* p = bytes;
+                  m_rSettings.m_i32MipmapMode = take<int8_t>(p);
+                  m_rSettings.m_i32TransparencyMode = take<int8_t>(p);
+                  m_rSettings.m_dGamma = take<double>(p);
+                  m_rSettings.m_i32Orientation = take<uint8_t>(p);
+                  m_rSettings.m_ui8StencilRed = take<uint8_t>(p);
+                  m_rSettings.m_ui8StencilGreen = take<uint8_t>(p);
+                  m_rSettings.m_ui8StencilBlue = take<uint8_t>(p);
+                  m_i32PaletteEntries = take<int32_t>(p);
+                  m_i32ColorType = take<int32_t>(p);
+                  m_i32StoredBytesPerPixel = take<uint8_t>(p);
+                  m_i32PictureWidth = take<int32_t>(p);
+                  m_i32PictureHeight = take<int32_t>(p);
+                  return STATUS_OK;
+                }},
+               {CHUNK_DATA, {1}, [&](uint32_t) { return png_read_stored_bytes(reader, m_rStored); }}});
+  if (!status_succeeded(status)) {
+    set_load_failed();
+    return status;
+  }
+  if (m_rStored.empty() || !decode()) {
+    set_load_failed();
+    return STATUS_WRONG_FORMAT;
+  }
+  return status;
+}
+
+uint32_t GlPngImportableC::save(ChunkWriterC* writer) {
+  writer->begin_chunk(CHUNK_FILE_NAME, 1);
+  writer->write_string(m_sFileName, 255);
+  writer->end_chunk();
+
+  uint8_t bytes[GLPNG_SETTINGS_SIZE];
+  uint8_t* p = bytes;
+  put<int8_t>(p, static_cast<int8_t>(m_rSettings.m_i32MipmapMode));
+  put<int8_t>(p, static_cast<int8_t>(m_rSettings.m_i32TransparencyMode));
+  put<double>(p, m_rSettings.m_dGamma);
+  put<uint8_t>(p, static_cast<uint8_t>(m_rSettings.m_i32Orientation));
+  put<uint8_t>(p, m_rSettings.m_ui8StencilRed);
+  put<uint8_t>(p, m_rSettings.m_ui8StencilGreen);
+  put<uint8_t>(p, m_rSettings.m_ui8StencilBlue);
+  put<int32_t>(p, m_i32PaletteEntries);
+  put<int32_t>(p, m_i32ColorType);
+  put<uint8_t>(p, static_cast<uint8_t>(m_i32StoredBytesPerPixel));
+  put<int32_t>(p, m_i32PictureWidth);
+  put<int32_t>(p, m_i32PictureHeight);
+  writer->begin_chunk(CHUNK_SETTINGS, 1);
+  writer->write(bytes, sizeof(bytes));
+  writer->end_chunk();
+
+  if (m_bLoaded) {
+    writer->begin_chunk(CHUNK_DATA, 1);
+    png_write_stored_bytes(writer, m_rStored);
+    writer->end_chunk();
+  }
+  return writer->get_status();
+}
+
+bool GlPngImportableC::import_file(const char* path, void* settings) {
+  m_sFileName = path != nullptr ? path : "";
+  m_bLoaded = false;
+  m_rStored.clear();
+  if (!read_png_file(path, m_rStored)) {
+    set_load_failed();
+    return false;
+  }
+  if (settings != nullptr) m_rSettings = *static_cast<const ImageSettingsC*>(settings);
+  return decode();
+}
+
+const char* GlPngImportableC::get_info() {
+  static char s_acInfo[256];
+  if (!m_bLoaded) return ERROR_INFO;
+  uint64_t bytes = 0;
+  int levels = 1;
+  png_mode_texture_estimate(static_cast<uint32_t>(get_texture_width()), static_cast<uint32_t>(get_texture_height()),
+                            static_cast<uint32_t>(m_i32StoredBytesPerPixel), m_rSettings.m_i32MipmapMode != 0, bytes,
+                            levels);
+  const double file_kb = static_cast<double>(m_rStored.size()) / 1024.0;
+  const double texture_kb = static_cast<double>(bytes) / 1024.0;
+  const char* transparency = transparency_name(m_rSettings.m_i32TransparencyMode);
+  if (m_i32ColorType == 3)
+    std::snprintf(s_acInfo, sizeof(s_acInfo), "%s %dx%d | %.2fKB | %.2fKB | %dx%d M:%d T:%s",
+                  png_type_name(m_i32ColorType), m_i32PictureWidth, m_i32PictureHeight, file_kb, texture_kb,
+                  get_texture_width(), get_texture_height(), levels, transparency);
+  else
+    std::snprintf(s_acInfo, sizeof(s_acInfo), "%s %dx%dx%d | %.2fKB | %.2fKB | %dx%d M:%d T:%s",
+                  png_type_name(m_i32ColorType), m_i32PictureWidth, m_i32PictureHeight, 8 * m_i32StoredBytesPerPixel,
+                  file_kb, texture_kb, get_texture_width(), get_texture_height(), levels, transparency);
+  return s_acInfo;
+}
+
+// ---- PNG2 ----
+
+ClassKeyC PngImportableC::get_class_id() const { return PluginClass::PNG_IMPORTER_CLASS_INFO.m_rClassId; }
+
+void PngImportableC::copy_from(const EditObjectC* other) {
+  const auto* source = dynamic_cast<const PngImportableC*>(other);
+  if (source == nullptr || source == this) return;
+  m_rStored = source->m_rStored;
+  m_i32ColorType = source->m_i32ColorType;
+  m_i32Components = source->m_i32Components;
+  m_sFileName = source->m_sFileName;
+  m_bLoaded = source->m_bLoaded;
+  copy_image_from(*source);
+}
+
+bool PngImportableC::decode() {
+  PngDecodeResultC result;
+  m_bLoaded = false;
+  if (!decode_png(m_rStored.data(), m_rStored.size(), PngDecodeOptionsC{}, result)) {
+    set_load_failed();
+    return false;
+  }
+  m_i32ColorType = result.m_i32ColorType;
+  m_i32Components = static_cast<int32_t>(result.m_rImage.m_ui32Components);
+  set_raw_image(std::move(result.m_rImage), 0);
+  m_bLoaded = true;
+  return true;
+}
+
+uint32_t PngImportableC::load(ChunkReaderC* reader) {
+  delete_texture();
+  m_rStored.clear();
+  m_bLoaded = false;
+  const uint32_t status = read_chunks(
+      reader, {{CHUNK_FILE_NAME, {1}, [&](uint32_t) { return reader->read_string(m_sFileName); }},
+               {CHUNK_SETTINGS, {1},
+                [&](uint32_t) {
+                  uint8_t follows = 0;
+                  return reader->read_u8(follows);
+                }},
+               {CHUNK_DATA, {1}, [&](uint32_t) { return png_read_stored_bytes(reader, m_rStored); }}});
+  if (!status_succeeded(status)) {
+    set_load_failed();
+    return status;
+  }
+  if (m_rStored.empty() || !decode()) {
+    set_load_failed();
+    return STATUS_WRONG_FORMAT;
+  }
+  return status;
+}
+
+uint32_t PngImportableC::save(ChunkWriterC* writer) {
+  writer->begin_chunk(CHUNK_FILE_NAME, 1);
+  writer->write_string(m_sFileName, 255);
+  writer->end_chunk();
+  writer->begin_chunk(CHUNK_SETTINGS, 1);
+  writer->write_u8(m_bLoaded ? 1 : 0);
+  writer->end_chunk();
+  if (m_bLoaded) {
+    writer->begin_chunk(CHUNK_DATA, 1);
+    png_write_stored_bytes(writer, m_rStored);
+    writer->end_chunk();
+  }
+  return writer->get_status();
+}
+
+bool PngImportableC::import_file(const char* path, void*) {
+  m_sFileName = path != nullptr ? path : "";
+  m_bLoaded = false;
+  m_rStored.clear();
+  delete_texture();
+  if (!read_png_file(path, m_rStored)) {
+    set_load_failed();
+    return false;
+  }
+  return decode();
+}
+
+const char* PngImportableC::get_info() {
+  static char s_acInfo[256];
+  if (!m_bLoaded) return ERROR_INFO;
+  const double file_kb = static_cast<double>(m_rStored.size()) / 1024.0;
+  const double texture_kb =
+      static_cast<double>(uint64_t(get_texture_width()) * uint64_t(get_texture_height()) * uint64_t(m_i32Components)) /
+      1024.0;
+  if (m_i32ColorType == 3)
+    std::snprintf(s_acInfo, sizeof(s_acInfo), "%s %dx%d | %.2fKB | %.2fKB | %dx%d", png_type_name(m_i32ColorType),
+                  static_cast<int>(get_width()), static_cast<int>(get_height()), file_kb, texture_kb,
+                  get_texture_width(), get_texture_height());
+  else
+    std::snprintf(s_acInfo, sizeof(s_acInfo), "%s %dx%dx%d | %.2fKB | %.2fKB | %dx%d", png_type_name(m_i32ColorType),
+                  static_cast<int>(get_width()), static_cast<int>(get_height()), get_bits_per_pixel(), file_kb,
+                  texture_kb, get_texture_width(), get_texture_height());
+  return s_acInfo;
+}
+
+namespace PluginClass {
+const SimpleClassDescC<GlPngImportableC> GLPNG_IMPORTER_DESC{GLPNG_IMPORTER_CLASS_INFO};
+const SimpleClassDescC<PngImportableC> PNG_IMPORTER_DESC{PNG_IMPORTER_CLASS_INFO};
+}  // namespace PluginClass
