@@ -158,9 +158,10 @@ TEST_P(PngSuiteTest, ModeDecodeWithAlphaMatchesGammaCorrectedDecode) {
   expect_matches(result.m_rImage, rgba, corrected || file[24] == 16 ? 3 : 0, GetParam());
 }
 
-TEST_P(PngSuiteTest, ModeDecodeWithoutAlphaModeDropsOnlyTheAlphaChannel) {
+class PngAlphaSuiteTest : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(PngAlphaSuiteTest, ModeDecodeWithoutAlphaModeDropsOnlyTheAlphaChannel) {
   const std::vector<uint8_t> file = read_file(suite_dir() / GetParam());
-  if ((file[25] & 4) == 0) GTEST_SKIP() << "no alpha channel";
   PngDecodeOptionsC options;
   options.m_bModePipeline = true;
   options.m_i32TransparencyMode = -2;
@@ -180,6 +181,17 @@ TEST_P(PngSuiteTest, ModeDecodeWithoutAlphaModeDropsOnlyTheAlphaChannel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Suite, PngSuiteTest, ::testing::ValuesIn(suite_files(false)),
+                         [](const ::testing::TestParamInfo<std::string>& p) { return p.param.substr(0, p.param.size() - 4); });
+
+// The valid files whose colour type has an alpha channel.
+std::vector<std::string> alpha_files() {
+  std::vector<std::string> names;
+  for (const std::string& name : suite_files(false))
+    if ((read_file(suite_dir() / name)[25] & 4) != 0) names.push_back(name);
+  return names;
+}
+
+INSTANTIATE_TEST_SUITE_P(Suite, PngAlphaSuiteTest, ::testing::ValuesIn(alpha_files()),
                          [](const ::testing::TestParamInfo<std::string>& p) { return p.param.substr(0, p.param.size() - 4); });
 
 class PngCorruptTest : public ::testing::TestWithParam<std::string> {};
