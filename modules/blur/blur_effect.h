@@ -1,0 +1,91 @@
+#pragma once
+// Blur: copies what is already drawn inside its placed rectangle into a
+// texture, blacks the area out and adds the copy back in several offset
+// passes whose weights sum to one. With feedback, the previous frame's copy
+// is blended over the area first, which leaves a fading trail.
+//
+// The copy texture is owned by the effect (deleted by the destructor unless
+// the object is an undo copy) and needs the device's GL context current.
+#include <cstdint>
+
+#include "math/affine2.h"
+#include "math/rect.h"
+#include "math/vec.h"
+#include "plugin/class_key.h"
+#include "timeline/effect.h"
+
+class FloatParamC;
+class IntParamC;
+class ParamListGroupC;
+class Vec2ParamC;
+
+inline const ClassKeyC BLUR_EFFECT_CLASS_ID{0xc7826fd6, 0x4ab048d8};
+
+constexpr int BLUR_HORIZONTAL = 0;
+constexpr int BLUR_VERTICAL = 1;
+constexpr int BLUR_BOTH = 2;
+
+class BlurEffectC : public EffectC {
+ public:
+  BlurEffectC();
+  ~BlurEffectC() override;
+
+  BlurEffectC* create() const override { return new BlurEffectC(); }
+  // Base contents and both groups' parameters.
+  void copy_from(const EditObjectC* other) override;
+  // Base contents; shares the other's groups.
+  void restore_from(const EditObjectC* other) override;
+  // Chunks 0x1000 (base), 0x2000 ("Transform"), 0x3000 ("Attributes"), all
+  // version 1; returns the last group's status.
+  uint32_t save(ChunkWriterC* writer) override;
+  uint32_t load(ChunkReaderC* reader) override;
+
+  int get_param_group_count() const override { return 2; }
+  ParamGroupC* get_param_group(int index) const override;
+  ClassKeyC get_class_id() const override { return BLUR_EFFECT_CLASS_ID; }
+  const char* get_class_name() const override { return "Blur"; }
+  void set_default_file(int32_t, FileHandleC*) override {}
+  ParameterC* get_default_param(int role) override;
+  // Even-odd test over the corners of the last eval_and_draw.
+  bool hit_test(const Vec2C& point) override;
+  // Reason 2 drops the copy texture (the GL context was replaced).
+  void initialize(int reason, DeviceListC* devices, TimeBaseC* time_base) override;
+  void eval_and_draw(int32_t local_time, DeviceListC* devices, TimeBaseC* time_base) override;
+  Rect2C get_bounding_box() const override { return m_rBoundingBox; }
+  const void* get_transform() const override { return &m_rTransform; }
+
+  // Placed corners: bottom-left, bottom-right, top-right, top-left.
+  const Vec2C* get_corners() const { return m_rCorners; }
+  uint32_t get_texture() const { return m_ui32Texture; }
+  uint32_t get_texture_width() const { return m_ui32TextureWidth; }
+  uint32_t get_texture_height() const { return m_ui32TextureHeight; }
+  bool has_previous_copy() const { return m_bHasPreviousCopy; }
+
+ private:
+  void delete_texture();
+  // Re-points the parameter shortcuts into the current groups.
+  void bind_params();
+
+  ParamListGroupC* m_pTransformGroup;
+  ParamListGroupC* m_pAttributesGroup;
+  // False while an undo copy shares another effect's groups.
+  bool m_bOwnsGroups = true;
+  Vec2ParamC* m_pPosition;
+  Vec2ParamC* m_pPivot;
+  Vec2ParamC* m_pScale;
+  FloatParamC* m_pSize;
+  IntParamC* m_pDirection;
+  FloatParamC* m_pFeedback;
+
+  Affine2C m_rTransform;
+  Rect2C m_rBoundingBox;
+  Vec2C m_rCorners[4];
+  uint32_t m_ui32Texture = 0;
+  uint32_t m_ui32TextureWidth = 0;
+  uint32_t m_ui32TextureHeight = 0;
+  int32_t m_i32CopyWidth = 0;
+  int32_t m_i32CopyHeight = 0;
+  bool m_bHasPreviousCopy = false;
+  float m_f32PreviousTexRect[4] = {0, 0, 0, 0};  // s0, t0, s1, t1
+  int32_t m_i32PreviousArea[4] = {0, 0, 0, 0};   // x, y, width, height in pixels
+};
