@@ -268,6 +268,53 @@ TEST(PngDecodeTest, TruncatedStreamsFail) {
   EXPECT_TRUE(decode_png(file.data() + 8, file.size() - 8, PngDecodeOptionsC{}, result));
 }
 
+TEST(PngDecodeTest, GammaSettingAndViewingGamma) {
+  // f00n2c08 has no gAMA chunk (file gamma 1/2.2), basn0g08 a gAMA of 1.0.
+  // Grey 128 becomes 255 * (128 / 255)^(1 / (file gamma x screen gamma)):
+  // 128 for 1/2.2 x 2.2, 55.9 for 1/2.2 x 1.0, 186.0 for 1.0 x 2.2.
+  struct CaseC {
+    const char* m_sFile;
+    double m_dGamma;
+    const char* m_sViewingGamma;
+    int m_iGrey128;
+  };
+  const CaseC cases[] = {
+      {"f00n2c08.png", 1.0, nullptr, 128}, {"f00n2c08.png", 2.2, nullptr, 56}, {"f00n2c08.png", 0.0, "2.2", 56},
+      {"f00n2c08.png", 1.0, "2.2", 128},   {"f00n2c08.png", -1.0, nullptr, 128}, {"basn0g08.png", 1.0, nullptr, 186},
+      {"basn0g08.png", 2.2, nullptr, 128},
+  };
+  for (const CaseC& c : cases) {
+    SCOPED_TRACE(std::string(c.m_sFile) + " " + std::to_string(c.m_dGamma));
+    const std::vector<uint8_t> file = read_file(suite_dir() / c.m_sFile);
+    PngDecodeResultC plain;
+    ASSERT_TRUE(decode_png(file.data() + 8, file.size() - 8, PngDecodeOptionsC{}, plain));
+    if (c.m_sViewingGamma != nullptr) {
+      setenv("VIEWING_GAMMA", c.m_sViewingGamma, 1);
+    } else {
+      unsetenv("VIEWING_GAMMA");
+    }
+    PngDecodeOptionsC options;
+    options.m_bModePipeline = true;
+    options.m_dGamma = c.m_dGamma;
+    PngDecodeResultC result;
+    const bool ok = decode_png(file.data() + 8, file.size() - 8, options, result);
+    unsetenv("VIEWING_GAMMA");
+    ASSERT_TRUE(ok);
+    int seen = 0;
+    for (size_t p = 0; p < plain.m_rImage.m_rData.size(); ++p) {
+      const uint8_t v = plain.m_rImage.m_rData[p];
+      if (v == 128) {
+        EXPECT_NEAR(result.m_rImage.m_rData[p], c.m_iGrey128, 1);
+        ++seen;
+      }
+      if (v == 0 || v == 255) {
+        EXPECT_EQ(result.m_rImage.m_rData[p], v);
+      }
+    }
+    EXPECT_GT(seen, 0);
+  }
+}
+
 // Rows of `image` (top first) in reverse order.
 std::vector<uint8_t> bottom_up(const RawImageC& image) {
   std::vector<uint8_t> out;
