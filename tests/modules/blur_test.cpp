@@ -128,6 +128,35 @@ TEST_F(BlurModuleTest, GroupsAndParameters) {
   EXPECT_EQ(blur->get_default_param(DEFAULT_PARAM_ROTATION), nullptr);
 }
 
+// A clone owns copies of both groups; an undo copy shares them and leaves
+// them alone when it goes.
+TEST_F(BlurModuleTest, CloneCopiesAndUndoCopySharesTheGroups) {
+  std::unique_ptr<EffectC, void (*)(EffectC*)> blur(make_blur(), [](EffectC* e) { e->release(); });
+  const float size = 6;
+  param<FloatParamC>(blur.get(), 1, 0)->set_value(0, &size);
+
+  auto* clone = dynamic_cast<EffectC*>(blur->clone());
+  ASSERT_NE(clone, nullptr);
+  EXPECT_NE(clone->get_param_group(1), blur->get_param_group(1));
+  float f = 0;
+  param<FloatParamC>(clone, 1, 0)->get_value(0, &f);
+  EXPECT_EQ(f, 6.0f);
+  const float other = 2;
+  param<FloatParamC>(clone, 1, 0)->set_value(0, &other);
+  param<FloatParamC>(blur.get(), 1, 0)->get_value(0, &f);
+  EXPECT_EQ(f, 6.0f);
+  clone->release();
+
+  auto* snapshot = dynamic_cast<EffectC*>(blur->clone_for_undo());
+  ASSERT_NE(snapshot, nullptr);
+  EXPECT_EQ(snapshot->get_param_group(0), blur->get_param_group(0));
+  EXPECT_EQ(snapshot->get_param_group(1), blur->get_param_group(1));
+  EXPECT_EQ(snapshot->get_default_param(DEFAULT_PARAM_POSITION), blur->get_default_param(DEFAULT_PARAM_POSITION));
+  snapshot->release();
+  param<FloatParamC>(blur.get(), 1, 0)->get_value(0, &f);
+  EXPECT_EQ(f, 6.0f);
+}
+
 // Without a device nothing is drawn, but the placement is still worked out:
 // p -> ((p + pivot) * scale) + position.
 TEST_F(BlurModuleTest, PlacementBoxAndHitTestWithoutDevice) {
@@ -215,7 +244,7 @@ class BlurFrameTest : public BlurModuleTest {
     layer->get_time_segment()->add_key(0);
     layer->get_time_segment()->add_key(4096);
     // The quad is there until t = 100 only.
-    auto* quad = new QuadEffectC();
+    auto* quad = m_pQuad = new QuadEffectC();
     const Vec2C quad_position{90, 90}, quad_size{20, 20};
     quad->m_pPosition->set_value(0, &quad_position);
     quad->m_pSize->set_value(0, &quad_size);
@@ -272,6 +301,7 @@ class BlurFrameTest : public BlurModuleTest {
   std::unique_ptr<PlayerC> m_pPlayer;
   OpenGLDeviceC* m_pDevice = nullptr;
   EffectC* m_pBlur = nullptr;
+  QuadEffectC* m_pQuad = nullptr;
 };
 
 TEST_F(BlurFrameTest, SizeZeroDrawsNothing) {
@@ -346,6 +376,27 @@ TEST_F(BlurFrameTest, VerticalPassesSoftenOnlyTopAndBottom) {
   EXPECT_LT(blurred[91][100], 250);
   EXPECT_GT(blurred[88][100], 5);
   EXPECT_NEAR(static_cast<double>(box_sum(blurred)), static_cast<double>(box_sum(plain)), box_sum(plain) * 0.01);
+}
+
+// Box and margin partly left of the window: the copied area is clipped to
+// x = 0 and the redraw still lands in place.
+TEST_F(BlurFrameTest, AreaPartlyLeftOfTheWindow) {
+  const Vec2C quad_position{0, 90}, blur_position{10, 100};
+  m_pQuad->m_pPosition->set_value(0, &quad_position);
+  param<Vec2ParamC>(m_pBlur, 0, 0)->set_value(0, &blur_position);
+  set_attributes(0, 0, 0);
+  const auto plain = frame(50);
+  EXPECT_EQ(plain[100][0], 255);
+  EXPECT_EQ(plain[100][20], 0);
+  set_attributes(1, 0, 0);
+  const auto same = frame(50);
+  for (int y = 70; y < 130; ++y)
+    for (int x = 0; x < 60; ++x) ASSERT_LE(std::abs(same[y][x] - plain[y][x]), 1) << x << ", " << y;
+  set_attributes(8, 0, 0);
+  const auto blurred = frame(50);
+  EXPECT_EQ(blurred[100][10], 255);
+  EXPECT_LT(blurred[100][18], 250);
+  EXPECT_GT(blurred[100][21], 5);
 }
 
 TEST_F(BlurFrameTest, FeedbackLeavesAFadingTrail) {
