@@ -258,6 +258,6 @@ const char* JpgJp2ImportableC::get_info() {
 }
 
 namespace PluginClass {
-const SimpleClassDescC<JpgImportableC> JPG_IMPORTER_DESC{JPG_IMPORTER_CLASS_INFO};
-const SimpleClassDescC<JpgJp2ImportableC> JPG_JP2_IMPORTER_DESC{JPG_JP2_IMPORTER_CLASS_INFO};
+SimpleClassDescC<JpgImportableC> JPG_IMPORTER_DESC{JPG_IMPORTER_CLASS_INFO};
+SimpleClassDescC<JpgJp2ImportableC> JPG_JP2_IMPORTER_DESC{JPG_JP2_IMPORTER_CLASS_INFO};
 }  // namespace PluginClass

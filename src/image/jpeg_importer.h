@@ -74,6 +74,6 @@ class JpgJp2ImportableC : public ImageImportableC {
 };
 
 namespace PluginClass {
-extern const SimpleClassDescC<JpgImportableC> JPG_IMPORTER_DESC;
-extern const SimpleClassDescC<JpgJp2ImportableC> JPG_JP2_IMPORTER_DESC;
+extern SimpleClassDescC<JpgImportableC> JPG_IMPORTER_DESC;
+extern SimpleClassDescC<JpgJp2ImportableC> JPG_JP2_IMPORTER_DESC;
 }  // namespace PluginClass

@@ -299,6 +299,6 @@ const char* PngImportableC::get_info() {
 }
 
 namespace PluginClass {
-const SimpleClassDescC<GlPngImportableC> GLPNG_IMPORTER_DESC{GLPNG_IMPORTER_CLASS_INFO};
-const SimpleClassDescC<PngImportableC> PNG_IMPORTER_DESC{PNG_IMPORTER_CLASS_INFO};
+SimpleClassDescC<GlPngImportableC> GLPNG_IMPORTER_DESC{GLPNG_IMPORTER_CLASS_INFO};
+SimpleClassDescC<PngImportableC> PNG_IMPORTER_DESC{PNG_IMPORTER_CLASS_INFO};
 }  // namespace PluginClass

@@ -77,6 +77,6 @@ class PngImportableC : public ImageImportableC {
 };
 
 namespace PluginClass {
-extern const SimpleClassDescC<GlPngImportableC> GLPNG_IMPORTER_DESC;
-extern const SimpleClassDescC<PngImportableC> PNG_IMPORTER_DESC;
+extern SimpleClassDescC<GlPngImportableC> GLPNG_IMPORTER_DESC;
+extern SimpleClassDescC<PngImportableC> PNG_IMPORTER_DESC;
 }  // namespace PluginClass

@@ -3,11 +3,19 @@
 #include <initializer_list>
 
 #include "device/opengl_device.h"
+#include "image/jpeg_importer.h"
+#include "image/png_importer.h"
 #include "plugin/class_desc.h"
 #include "plugin/class_registry.h"
 
 void register_builtin_classes(ClassRegistryC& registry) {
   // In registration order; each class adds its descriptor here as it lands.
-  const std::initializer_list<PluginClass::ClassDescC*> table = {&g_rOpenGLDeviceDesc};
+  const std::initializer_list<PluginClass::ClassDescC*> table = {
+      &g_rOpenGLDeviceDesc,
+      &PluginClass::JPG_IMPORTER_DESC,
+      &PluginClass::JPG_JP2_IMPORTER_DESC,
+      &PluginClass::GLPNG_IMPORTER_DESC,
+      &PluginClass::PNG_IMPORTER_DESC,
+  };
   for (PluginClass::ClassDescC* desc : table) registry.add_descriptor(desc);
 }
