@@ -13,6 +13,7 @@ SharedLibraryC& SharedLibraryC::operator=(SharedLibraryC&& other) noexcept {
     close();
     m_pHandle = std::exchange(other.m_pHandle, nullptr);
     m_i32MemoryFd = std::exchange(other.m_i32MemoryFd, -1);
+    m_bLoadedFromMemory = std::exchange(other.m_bLoadedFromMemory, false);
     m_sError = std::move(other.m_sError);
   }
   return *this;
@@ -52,7 +53,10 @@ bool SharedLibraryC::open_memory(const std::string& name, const void* data, size
   }
   char path[64];
   std::snprintf(path, sizeof path, "/proc/self/fd/%d", m_i32MemoryFd);
-  if (load(path)) return true;
+  if (load(path)) {
+    m_bLoadedFromMemory = true;
+    return true;
+  }
   const std::string error = m_sError;
   close();
   m_sError = error;
@@ -64,6 +68,10 @@ void* SharedLibraryC::find_symbol(const char* name) const { return m_pHandle ? d
 void SharedLibraryC::close() {
   if (m_pHandle) dlclose(m_pHandle);
   m_pHandle = nullptr;
-  if (m_i32MemoryFd >= 0) ::close(m_i32MemoryFd);
+  // The memory file of a module that was loaded stays open: a C++ module may
+  // stay resident after dlclose, and the loader knows it by its path, so a
+  // later module given the same descriptor number would be taken for it.
+  if (m_i32MemoryFd >= 0 && !m_bLoadedFromMemory) ::close(m_i32MemoryFd);
   m_i32MemoryFd = -1;
+  m_bLoadedFromMemory = false;
 }

@@ -1,8 +1,8 @@
 #pragma once
 // Loadable code modules (ELF shared objects), from a file or from bytes in
 // memory. A module loaded from memory goes through an anonymous memory file
-// and never touches the disk; the memory file stays open as long as the
-// module is loaded, so no later module can be mistaken for it.
+// and never touches the disk; its memory file stays open for the rest of the
+// process, so no later module can be mistaken for it.
 #include <cstddef>
 #include <string>
 #include <utility>
@@ -34,5 +34,6 @@ class SharedLibraryC {
 
   void* m_pHandle = nullptr;
   int m_i32MemoryFd = -1;
+  bool m_bLoadedFromMemory = false;
   std::string m_sError;
 };
