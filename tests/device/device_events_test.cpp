@@ -2,6 +2,7 @@
 // key presses are reported with their key code.
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -135,8 +136,11 @@ TEST(DeviceEvents, RealEscapeKeyQuits) {
   if (std::string(SDL_GetCurrentVideoDriver()) != "x11") GTEST_SKIP() << "needs an X server";
   if (std::system("command -v xdotool > /dev/null 2>&1") != 0) GTEST_SKIP() << "xdotool missing";
   drain(device);
-  // Titles are unique within the process: the window is found by its own.
-  const char* title = SDL_GetWindowTitle(static_cast<SDL_Window*>(device.get_hwnd()));
+  // Other test processes share the X server and number their windows the
+  // same way: find this window by a title of its own.
+  char title[64];
+  std::snprintf(title, sizeof title, "escape-test-%d", static_cast<int>(getpid()));
+  SDL_SetWindowTitle(static_cast<SDL_Window*>(device.get_hwnd()), title);
   char command[256];
   std::snprintf(command, sizeof command,
                 "w=$(xdotool search --name '^%s$' | head -n 1) && [ -n \"$w\" ] && "
