@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "device/device_driver.h"
+#include "timeline/device_list.h"
 
 namespace {
 
@@ -22,7 +23,13 @@ uint32_t known_max_texture_size() { return s_ui32MaxTextureSize ? s_ui32MaxTextu
 
 ImageImportableC::~ImageImportableC() { delete_texture(); }
 
-void ImageImportableC::initialize(int, DeviceListC*, TimeBaseC*) {}
+void ImageImportableC::initialize(int reason, DeviceListC* devices, TimeBaseC*) {
+  // The editor's device reset (reason 2 with the device tagged 2) drops the
+  // texture; the player initialises with reason 1 only.
+  if (reason != 2 || !devices) return;
+  const DeviceDriverC* device = devices->find_by_class(OPENGL_DEVICE_CLASS_ID);
+  if (device && device->get_tag() == 2) delete_texture();
+}
 
 void ImageImportableC::update(int, DeviceListC*, TimeBaseC*) {}
 

@@ -6,6 +6,7 @@
 
 #include "image_gl_support.h"
 #include "support/null_device.h"
+#include "timeline/device_list.h"
 
 namespace {
 
@@ -308,6 +309,30 @@ TEST_F(ImageTexture, SidesBeyondTheGLLimitAreFittedToIt) {
     EXPECT_EQ(image.get_texture_height(), 2);
     EXPECT_EQ(read_level(0).m_i32Width, max_size);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ImageTexture, EditorDeviceResetDropsTheTexture) {
+  TestImageC image(TexturePipelineE::PLAIN);
+  image.give(flat_picture(2, 2, {1, 2, 3, 4}));
+  image.bind_texture(&m_rDevice, 0);
+  const uint32_t name = image.get_texture_name();
+  ASSERT_NE(name, 0u);
+  DeviceListC devices;
+  auto* device = new NullDeviceC();
+  devices.add(device);
+  image.initialize(1, &devices, nullptr);
+  image.initialize(2, &devices, nullptr);  // the device is not being reset
+  EXPECT_EQ(image.get_texture_name(), name);
+  device->set_tag(2);
+  image.initialize(2, &devices, nullptr);
+  EXPECT_EQ(image.get_texture_name(), 0u);
+  EXPECT_FALSE(glIsTexture(name));
+  image.bind_texture(&m_rDevice, 0);  // made again from the kept picture
+  EXPECT_NE(image.get_texture_name(), 0u);
 }
 
 }  // namespace
