@@ -49,17 +49,6 @@ void expand_grey(RawImageC& image) {
   image.m_ui32Components = to;
 }
 
-void strip_alpha(RawImageC& image) {
-  const size_t pixels = static_cast<size_t>(image.m_ui32Width) * image.m_ui32Height;
-  uint8_t* data = image.m_rData.data();
-  for (size_t i = 0; i < pixels; ++i) {
-    std::memmove(data + i * 3, data + i * 4, 3);
-  }
-  image.m_rData.resize(pixels * 3);
-  image.m_rData.shrink_to_fit();
-  image.m_ui32Components = 3;
-}
-
 // Uploads level 0 and, per mipmap mode, the halved levels down to 1 x 1.
 void upload_levels(const RawImageC& image, GLenum format, int32_t mipmap_mode) {
   const GLint internal = format == GL_RGBA ? GL_RGBA8 : GL_RGB8;
@@ -162,9 +151,6 @@ void normalize_for_mode(RawImageC& image, const ImageSettingsC& settings) {
     expand_palette(image);
   }
   expand_grey(image);
-  if (image.m_ui32Components == 4 && settings.m_i32TransparencyMode != TRANSPARENCY_ALPHA) {
-    strip_alpha(image);
-  }
   image.m_ui32Alpha = image.m_ui32Components == 4 ? 8 : 0;
   if (settings.m_i32Orientation == ORIENTATION_BOTTOM_UP) {
     flip_rows(image);

@@ -56,9 +56,11 @@ bool use_paletted_textures();
 void expand_palette(RawImageC& image);
 
 // Makes an importer's picture ready for the mode pipeline: palette expanded,
-// grey and grey+alpha made RGB / RGBA, the alpha channel dropped unless the
-// transparency mode is ALPHA, rows flipped for orientation 1. Input rows are
-// top row first.
+// grey and grey+alpha made RGB / RGBA, rows flipped for orientation 1. Input
+// rows are top row first. An alpha channel is kept whatever the transparency
+// mode: the importer drops a file's alpha channel while decoding when its
+// mode says so, and a palette's transparency expanded to alpha stays (such
+// pictures upload as RGBA in every mode).
 void normalize_for_mode(RawImageC& image, const ImageSettingsC& settings);
 // The same for the plain pipeline: palette expanded, rows always flipped.
 void normalize_for_plain(RawImageC& image);

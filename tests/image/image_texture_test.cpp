@@ -2,11 +2,14 @@
 // level, and when textures are made, bound and dropped.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "image_gl_support.h"
 #include "support/null_device.h"
 #include "timeline/device_list.h"
+#include "image/png_importer.h"
 
 namespace {
 
@@ -38,9 +41,11 @@ TEST_F(ImageTexture, TransparencyModesUpload) {
       {"alpha of RGB", TRANSPARENCY_ALPHA, 3, rgb, {255, 0, 255, 255, 100, 50, 20, 255}},
       {"alpha of RGBA", TRANSPARENCY_ALPHA, 4, rgba, {255, 0, 255, 9, 100, 50, 20, 77}},
       {"stencil", TRANSPARENCY_STENCIL, 3, rgb, {255, 0, 255, 0, 100, 50, 20, 255}},
-      {"stencil drops file alpha", TRANSPARENCY_STENCIL, 4, rgba, {255, 0, 255, 0, 100, 50, 20, 255}},
+      // Importers drop a file's alpha while decoding when the mode says so;
+      // what still has alpha here uploads as it is.
+      {"RGBA kept under stencil", TRANSPARENCY_STENCIL, 4, rgba, {255, 0, 255, 9, 100, 50, 20, 77}},
       {"blend1", 1, 3, rgb, {255, 0, 255, 255, 100, 50, 20, 170}},
-      {"blend3", 3, 4, rgba, {255, 0, 255, 170, 100, 50, 20, 56}},
+      {"blend3", 3, 3, rgb, {255, 0, 255, 170, 100, 50, 20, 56}},
       {"grey+alpha as alpha", TRANSPARENCY_ALPHA, 2, {10, 1, 200, 2}, {10, 10, 10, 1, 200, 200, 200, 2}},
       {"grey as alpha", TRANSPARENCY_ALPHA, 1, {10, 200}, {10, 10, 10, 255, 200, 200, 200, 255}},
   };
@@ -333,6 +338,31 @@ TEST_F(ImageTexture, EditorDeviceResetDropsTheTexture) {
   EXPECT_FALSE(glIsTexture(name));
   image.bind_texture(&m_rDevice, 0);  // made again from the kept picture
   EXPECT_NE(image.get_texture_name(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// A palette's transparency becomes an alpha channel when the palette is
+// expanded, and such a picture uploads as RGBA whatever the transparency mode.
+TEST_F(ImageTexture, PaletteTransparencyKeepsItsAlphaUnderSolid) {
+  const std::string path =
+      (std::filesystem::path(__FILE__).parent_path().parent_path() / "data" / "png" / "tbbn3p08.png").string();
+  GlPngImportableC image;
+  ImageSettingsC settings;
+  settings.m_i32TransparencyMode = TRANSPARENCY_SOLID;
+  ASSERT_TRUE(image.import_file(path.c_str(), &settings));
+  image.bind_texture(&m_rDevice, 0);
+  const LevelC level = read_level(0);
+  ASSERT_EQ(level.m_i32Width, 32);
+  int transparent = 0, opaque = 0;
+  for (size_t i = 3; i < level.m_rRgba.size(); i += 4) {
+    transparent += level.m_rRgba[i] == 0;
+    opaque += level.m_rRgba[i] == 255;
+  }
+  EXPECT_GT(transparent, 0);
+  EXPECT_GT(opaque, 0);
 }
 
 }  // namespace

@@ -105,8 +105,9 @@ TEST(TexturePipeline, ModeNormalisationPerTransparency) {
   const NormalizeCaseC cases[] = {
       {"grey becomes RGB", 1, TRANSPARENCY_ALPHA, {10, 200}, 3, {10, 10, 10, 200, 200, 200}},
       {"grey+alpha keeps alpha", 2, TRANSPARENCY_ALPHA, {10, 1, 200, 2}, 4, {10, 10, 10, 1, 200, 200, 200, 2}},
-      {"grey+alpha loses alpha", 2, TRANSPARENCY_STENCIL, {10, 1, 200, 2}, 3, {10, 10, 10, 200, 200, 200}},
-      {"RGBA solid loses alpha", 4, TRANSPARENCY_SOLID, {1, 2, 3, 4, 5, 6, 7, 8}, 3, {1, 2, 3, 5, 6, 7}},
+      {"grey+alpha keeps alpha in other modes", 2, TRANSPARENCY_STENCIL, {10, 1, 200, 2}, 4,
+       {10, 10, 10, 1, 200, 200, 200, 2}},
+      {"RGBA keeps alpha under SOLID", 4, TRANSPARENCY_SOLID, {1, 2, 3, 4, 5, 6, 7, 8}, 4, {1, 2, 3, 4, 5, 6, 7, 8}},
       {"RGBA alpha kept", 4, TRANSPARENCY_ALPHA, {1, 2, 3, 4, 5, 6, 7, 8}, 4, {1, 2, 3, 4, 5, 6, 7, 8}},
       {"RGB untouched", 3, TRANSPARENCY_SOLID, {1, 2, 3, 4, 5, 6}, 3, {1, 2, 3, 4, 5, 6}},
   };
