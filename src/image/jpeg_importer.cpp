@@ -6,32 +6,12 @@
 #include "image/jp2_decode.h"
 #include "image/jpeg_decode.h"
 #include "image/png_importer_common.h"
-#include "io/chunk_loop.h"
 #include "io/chunk_reader.h"
 #include "io/chunk_writer.h"
 #include "plugin/builtin_class_info.h"
 
 namespace {
-
-constexpr uint32_t CHUNK_FILE_NAME = 0x1000;
-constexpr uint32_t CHUNK_SETTINGS = 0x2000;
-constexpr uint32_t CHUNK_DATA = 0x3000;
 constexpr size_t GLJPG_SETTINGS_SIZE = 21;
-constexpr const char* ERROR_INFO = "error loading file";
-
-template <typename T>
-void put(uint8_t*& p, T value) {
-  std::memcpy(p, &value, sizeof(T));
-  p += sizeof(T);
-}
-template <typename T>
-T take(const uint8_t*& p) {
-  T value;
-  std::memcpy(&value, p, sizeof(T));
-  p += sizeof(T);
-  return value;
-}
-
 }  // namespace
 
 // ---- glJPG ----
@@ -42,14 +22,11 @@ void JpgImportableC::copy_from(const EditObjectC* other) {
   const auto* source = dynamic_cast<const JpgImportableC*>(other);
   if (source == nullptr || source == this) return;
   m_rSettings = source->m_rSettings;
-  m_rStored = source->m_rStored;
   m_i32Reserved1 = source->m_i32Reserved1;
   m_i32Reserved2 = source->m_i32Reserved2;
   m_i32PictureWidth = source->m_i32PictureWidth;
   m_i32PictureHeight = source->m_i32PictureHeight;
-  m_sFileName = source->m_sFileName;
-  m_bLoaded = source->m_bLoaded;
-  copy_image_from(*source);
+  copy_stored_from(*source);
 }
 
 bool JpgImportableC::decode() {
@@ -71,76 +48,43 @@ bool JpgImportableC::decode() {
 }
 
 uint32_t JpgImportableC::load(ChunkReaderC* reader) {
-  m_rStored.clear();
-  m_bLoaded = false;
-  const uint32_t status = read_chunks(
-      reader, {{CHUNK_FILE_NAME, {1}, [&](uint32_t) { return reader->read_string(m_sFileName); }},
-               {CHUNK_SETTINGS, {1},
-                [&](uint32_t) {
-                  uint8_t bytes[GLJPG_SETTINGS_SIZE];
-                  const uint32_t read_status = reader->read(bytes, sizeof(bytes));
-                  if (read_status != STATUS_OK) return read_status;
-                  const uint8_t* p = bytes;
-                  m_rSettings.m_i32MipmapMode = take<int8_t>(p);
-                  m_rSettings.m_i32TransparencyMode = take<int8_t>(p);
-                  m_rSettings.m_ui8StencilRed = take<uint8_t>(p);
-                  m_rSettings.m_ui8StencilGreen = take<uint8_t>(p);
-                  m_rSettings.m_ui8StencilBlue = take<uint8_t>(p);
-                  m_i32Reserved1 = take<int32_t>(p);
-                  m_i32Reserved2 = take<int32_t>(p);
-                  m_i32PictureWidth = take<int32_t>(p);
-                  m_i32PictureHeight = take<int32_t>(p);
-                  return STATUS_OK;
-                }},
-               {CHUNK_DATA, {1}, [&](uint32_t) { return png_read_stored_bytes(reader, m_rStored); }}});
-  if (!status_succeeded(status)) {
-    set_load_failed();
-    return status;
-  }
-  if (m_rStored.empty() || !decode()) {
-    set_load_failed();
-    return STATUS_WRONG_FORMAT;
-  }
-  return status;
+  return load_stored(reader, [&]() -> uint32_t {
+    uint8_t bytes[GLJPG_SETTINGS_SIZE];
+    const uint32_t read_status = reader->read(bytes, sizeof(bytes));
+    if (read_status != STATUS_OK) return read_status;
+    const uint8_t* p = bytes;
+    m_rSettings.m_i32MipmapMode = take_field<int8_t>(p);
+    m_rSettings.m_i32TransparencyMode = take_field<int8_t>(p);
+    m_rSettings.m_ui8StencilRed = take_field<uint8_t>(p);
+    m_rSettings.m_ui8StencilGreen = take_field<uint8_t>(p);
+    m_rSettings.m_ui8StencilBlue = take_field<uint8_t>(p);
+    m_i32Reserved1 = take_field<int32_t>(p);
+    m_i32Reserved2 = take_field<int32_t>(p);
+    m_i32PictureWidth = take_field<int32_t>(p);
+    m_i32PictureHeight = take_field<int32_t>(p);
+    return STATUS_OK;
+  });
 }
 
 uint32_t JpgImportableC::save(ChunkWriterC* writer) {
-  writer->begin_chunk(CHUNK_FILE_NAME, 1);
-  writer->write_string(m_sFileName, 255);
-  writer->end_chunk();
-
-  uint8_t bytes[GLJPG_SETTINGS_SIZE];
-  uint8_t* p = bytes;
-  put<int8_t>(p, static_cast<int8_t>(m_rSettings.m_i32MipmapMode));
-  put<int8_t>(p, static_cast<int8_t>(m_rSettings.m_i32TransparencyMode));
-  put<uint8_t>(p, m_rSettings.m_ui8StencilRed);
-  put<uint8_t>(p, m_rSettings.m_ui8StencilGreen);
-  put<uint8_t>(p, m_rSettings.m_ui8StencilBlue);
-  put<int32_t>(p, m_i32Reserved1);
-  put<int32_t>(p, m_i32Reserved2);
-  put<int32_t>(p, m_i32PictureWidth);
-  put<int32_t>(p, m_i32PictureHeight);
-  writer->begin_chunk(CHUNK_SETTINGS, 1);
-  writer->write(bytes, sizeof(bytes));
-  writer->end_chunk();
-
-  if (m_bLoaded) {
-    writer->begin_chunk(CHUNK_DATA, 1);
-    png_write_stored_bytes(writer, m_rStored);
-    writer->end_chunk();
-  }
-  return writer->get_status();
+  return save_stored(writer, [&] {
+    uint8_t bytes[GLJPG_SETTINGS_SIZE];
+    uint8_t* p = bytes;
+    put_field<int8_t>(p, static_cast<int8_t>(m_rSettings.m_i32MipmapMode));
+    put_field<int8_t>(p, static_cast<int8_t>(m_rSettings.m_i32TransparencyMode));
+    put_field<uint8_t>(p, m_rSettings.m_ui8StencilRed);
+    put_field<uint8_t>(p, m_rSettings.m_ui8StencilGreen);
+    put_field<uint8_t>(p, m_rSettings.m_ui8StencilBlue);
+    put_field<int32_t>(p, m_i32Reserved1);
+    put_field<int32_t>(p, m_i32Reserved2);
+    put_field<int32_t>(p, m_i32PictureWidth);
+    put_field<int32_t>(p, m_i32PictureHeight);
+    writer->write(bytes, sizeof(bytes));
+  });
 }
 
 bool JpgImportableC::import_file(const char* path, void* settings) {
-  m_sFileName = path != nullptr ? path : "";
-  m_bLoaded = false;
-  m_rStored.clear();
-  if (!png_read_whole_file(path, m_rStored) || m_rStored.empty()) {
-    m_rStored.clear();
-    set_load_failed();
-    return false;
-  }
+  if (!read_stored(path, png_read_whole_file)) return false;
   if (settings != nullptr) {
     const auto* chosen = static_cast<const ImageSettingsC*>(settings);
     m_rSettings.m_i32MipmapMode = chosen->m_i32MipmapMode;
@@ -154,7 +98,7 @@ bool JpgImportableC::import_file(const char* path, void* settings) {
 
 const char* JpgImportableC::get_info() {
   static char s_acInfo[256];
-  if (!m_bLoaded) return ERROR_INFO;
+  if (!m_bLoaded) return IMAGE_ERROR_INFO;
   uint64_t bytes = 0;
   int levels = 1;
   png_mode_texture_estimate(static_cast<uint32_t>(get_texture_width()), static_cast<uint32_t>(get_texture_height()), 3,
@@ -173,11 +117,8 @@ ClassKeyC JpgJp2ImportableC::get_class_id() const { return PluginClass::JPG_JP2_
 void JpgJp2ImportableC::copy_from(const EditObjectC* other) {
   const auto* source = dynamic_cast<const JpgJp2ImportableC*>(other);
   if (source == nullptr || source == this) return;
-  m_rStored = source->m_rStored;
   m_i32Components = source->m_i32Components;
-  m_sFileName = source->m_sFileName;
-  m_bLoaded = source->m_bLoaded;
-  copy_image_from(*source);
+  copy_stored_from(*source);
 }
 
 bool JpgJp2ImportableC::decode() {
@@ -195,58 +136,24 @@ bool JpgJp2ImportableC::decode() {
 
 uint32_t JpgJp2ImportableC::load(ChunkReaderC* reader) {
   delete_texture();
-  m_rStored.clear();
-  m_bLoaded = false;
-  const uint32_t status = read_chunks(
-      reader, {{CHUNK_FILE_NAME, {1}, [&](uint32_t) { return reader->read_string(m_sFileName); }},
-               {CHUNK_SETTINGS, {1},
-                [&](uint32_t) {
-                  uint8_t follows = 0;
-                  return reader->read_u8(follows);
-                }},
-               {CHUNK_DATA, {1}, [&](uint32_t) { return png_read_stored_bytes(reader, m_rStored); }}});
-  if (!status_succeeded(status)) {
-    set_load_failed();
-    return status;
-  }
-  if (m_rStored.empty() || !decode()) {
-    set_load_failed();
-    return STATUS_WRONG_FORMAT;
-  }
-  return status;
+  return load_stored(reader, [&] {
+    uint8_t follows = 0;
+    return reader->read_u8(follows);
+  });
 }
 
 uint32_t JpgJp2ImportableC::save(ChunkWriterC* writer) {
-  writer->begin_chunk(CHUNK_FILE_NAME, 1);
-  writer->write_string(m_sFileName, 255);
-  writer->end_chunk();
-  writer->begin_chunk(CHUNK_SETTINGS, 1);
-  writer->write_u8(m_bLoaded ? 1 : 0);
-  writer->end_chunk();
-  if (m_bLoaded) {
-    writer->begin_chunk(CHUNK_DATA, 1);
-    png_write_stored_bytes(writer, m_rStored);
-    writer->end_chunk();
-  }
-  return writer->get_status();
+  return save_stored(writer, [&] { writer->write_u8(m_bLoaded ? 1 : 0); });
 }
 
 bool JpgJp2ImportableC::import_file(const char* path, void*) {
-  m_sFileName = path != nullptr ? path : "";
-  m_bLoaded = false;
-  m_rStored.clear();
   delete_texture();
-  if (!png_read_whole_file(path, m_rStored) || m_rStored.empty()) {
-    m_rStored.clear();
-    set_load_failed();
-    return false;
-  }
-  return decode();
+  return read_stored(path, png_read_whole_file) && decode();
 }
 
 const char* JpgJp2ImportableC::get_info() {
   static char s_acInfo[256];
-  if (!m_bLoaded) return ERROR_INFO;
+  if (!m_bLoaded) return IMAGE_ERROR_INFO;
   const char* type = m_i32Components == 1 ? "ALPHA" : m_i32Components == 3 ? "RGB" : m_i32Components == 4 ? "RGBA" : "?";
   const uint64_t texture_bytes =
       uint64_t(get_texture_width()) * uint64_t(get_texture_height()) * uint64_t(m_i32Components);

@@ -5,18 +5,13 @@
 
 #include "image/png_decode.h"
 #include "image/png_importer_common.h"
-#include "io/chunk_loop.h"
 #include "io/chunk_reader.h"
 #include "io/chunk_writer.h"
 #include "plugin/builtin_class_info.h"
 
 namespace {
 
-constexpr uint32_t CHUNK_FILE_NAME = 0x1000;
-constexpr uint32_t CHUNK_SETTINGS = 0x2000;
-constexpr uint32_t CHUNK_DATA = 0x3000;
 constexpr size_t GLPNG_SETTINGS_SIZE = 31;
-constexpr const char* ERROR_INFO = "error loading file";
 
 const char* png_type_name(int32_t color_type) {
   switch (color_type) {
@@ -38,24 +33,11 @@ bool read_png_file(const char* path, std::vector<uint8_t>& stored) {
   return true;
 }
 
-template <typename T>
-void put(uint8_t*& p, T value) {
-  std::memcpy(p, &value, sizeof(T));
-  p += sizeof(T);
-}
-template <typename T>
-T take(const uint8_t*& p) {
-  T value;
-  std::memcpy(&value, p, sizeof(T));
-  p += sizeof(T);
-  return value;
-}
-
 }  // namespace
 
 // ---- glPNG ----
 
-GlPngImportableC::GlPngImportableC() : ImageImportableC(TexturePipelineE::MODE) {
+GlPngImportableC::GlPngImportableC() : StoredImageC(TexturePipelineE::MODE) {
   m_rSettings.m_i32TransparencyMode = TRANSPARENCY_ALPHA;
 }
 
@@ -65,15 +47,12 @@ void GlPngImportableC::copy_from(const EditObjectC* other) {
   const auto* source = dynamic_cast<const GlPngImportableC*>(other);
   if (source == nullptr || source == this) return;
   m_rSettings = source->m_rSettings;
-  m_rStored = source->m_rStored;
   m_i32PaletteEntries = source->m_i32PaletteEntries;
   m_i32ColorType = source->m_i32ColorType;
   m_i32StoredBytesPerPixel = source->m_i32StoredBytesPerPixel;
   m_i32PictureWidth = source->m_i32PictureWidth;
   m_i32PictureHeight = source->m_i32PictureHeight;
-  m_sFileName = source->m_sFileName;
-  m_bLoaded = source->m_bLoaded;
-  copy_image_from(*source);
+  copy_stored_from(*source);
 }
 
 bool GlPngImportableC::decode() {
@@ -100,88 +79,56 @@ bool GlPngImportableC::decode() {
 }
 
 uint32_t GlPngImportableC::load(ChunkReaderC* reader) {
-  m_rStored.clear();
-  m_bLoaded = false;
-  const uint32_t status = read_chunks(
-      reader, {{CHUNK_FILE_NAME, {1}, [&](uint32_t) { return reader->read_string(m_sFileName); }},
-               {CHUNK_SETTINGS, {1},
-                [&](uint32_t) {
-                  uint8_t bytes[GLPNG_SETTINGS_SIZE];
-                  const uint32_t read_status = reader->read(bytes, sizeof(bytes));
-                  if (read_status != STATUS_OK) return read_status;
-                  const uint8_t* p = bytes;
-                  m_rSettings.m_i32MipmapMode = take<int8_t>(p);
-                  m_rSettings.m_i32TransparencyMode = take<int8_t>(p);
-                  m_rSettings.m_dGamma = take<double>(p);
-                  m_rSettings.m_i32Orientation = take<uint8_t>(p);
-                  m_rSettings.m_ui8StencilRed = take<uint8_t>(p);
-                  m_rSettings.m_ui8StencilGreen = take<uint8_t>(p);
-                  m_rSettings.m_ui8StencilBlue = take<uint8_t>(p);
-                  m_i32PaletteEntries = take<int32_t>(p);
-                  m_i32ColorType = take<int32_t>(p);
-                  m_i32StoredBytesPerPixel = take<uint8_t>(p);
-                  m_i32PictureWidth = take<int32_t>(p);
-                  m_i32PictureHeight = take<int32_t>(p);
-                  return STATUS_OK;
-                }},
-               {CHUNK_DATA, {1}, [&](uint32_t) { return png_read_stored_bytes(reader, m_rStored); }}});
-  if (!status_succeeded(status)) {
-    set_load_failed();
-    return status;
-  }
-  if (m_rStored.empty() || !decode()) {
-    set_load_failed();
-    return STATUS_WRONG_FORMAT;
-  }
-  return status;
+  return load_stored(reader, [&]() -> uint32_t {
+    uint8_t bytes[GLPNG_SETTINGS_SIZE];
+    const uint32_t read_status = reader->read(bytes, sizeof(bytes));
+    if (read_status != STATUS_OK) return read_status;
+    const uint8_t* p = bytes;
+    m_rSettings.m_i32MipmapMode = take_field<int8_t>(p);
+    m_rSettings.m_i32TransparencyMode = take_field<int8_t>(p);
+    m_rSettings.m_dGamma = take_field<double>(p);
+    m_rSettings.m_i32Orientation = take_field<uint8_t>(p);
+    m_rSettings.m_ui8StencilRed = take_field<uint8_t>(p);
+    m_rSettings.m_ui8StencilGreen = take_field<uint8_t>(p);
+    m_rSettings.m_ui8StencilBlue = take_field<uint8_t>(p);
+    m_i32PaletteEntries = take_field<int32_t>(p);
+    m_i32ColorType = take_field<int32_t>(p);
+    m_i32StoredBytesPerPixel = take_field<uint8_t>(p);
+    m_i32PictureWidth = take_field<int32_t>(p);
+    m_i32PictureHeight = take_field<int32_t>(p);
+    return STATUS_OK;
+  });
 }
 
 uint32_t GlPngImportableC::save(ChunkWriterC* writer) {
-  writer->begin_chunk(CHUNK_FILE_NAME, 1);
-  writer->write_string(m_sFileName, 255);
-  writer->end_chunk();
-
-  uint8_t bytes[GLPNG_SETTINGS_SIZE];
-  uint8_t* p = bytes;
-  put<int8_t>(p, static_cast<int8_t>(m_rSettings.m_i32MipmapMode));
-  put<int8_t>(p, static_cast<int8_t>(m_rSettings.m_i32TransparencyMode));
-  put<double>(p, m_rSettings.m_dGamma);
-  put<uint8_t>(p, static_cast<uint8_t>(m_rSettings.m_i32Orientation));
-  put<uint8_t>(p, m_rSettings.m_ui8StencilRed);
-  put<uint8_t>(p, m_rSettings.m_ui8StencilGreen);
-  put<uint8_t>(p, m_rSettings.m_ui8StencilBlue);
-  put<int32_t>(p, m_i32PaletteEntries);
-  put<int32_t>(p, m_i32ColorType);
-  put<uint8_t>(p, static_cast<uint8_t>(m_i32StoredBytesPerPixel));
-  put<int32_t>(p, m_i32PictureWidth);
-  put<int32_t>(p, m_i32PictureHeight);
-  writer->begin_chunk(CHUNK_SETTINGS, 1);
-  writer->write(bytes, sizeof(bytes));
-  writer->end_chunk();
-
-  if (m_bLoaded) {
-    writer->begin_chunk(CHUNK_DATA, 1);
-    png_write_stored_bytes(writer, m_rStored);
-    writer->end_chunk();
-  }
-  return writer->get_status();
+  return save_stored(writer, [&] {
+    uint8_t bytes[GLPNG_SETTINGS_SIZE];
+    uint8_t* p = bytes;
+    put_field<int8_t>(p, static_cast<int8_t>(m_rSettings.m_i32MipmapMode));
+    put_field<int8_t>(p, static_cast<int8_t>(m_rSettings.m_i32TransparencyMode));
+    put_field<double>(p, m_rSettings.m_dGamma);
+    put_field<uint8_t>(p, static_cast<uint8_t>(m_rSettings.m_i32Orientation));
+    put_field<uint8_t>(p, m_rSettings.m_ui8StencilRed);
+    put_field<uint8_t>(p, m_rSettings.m_ui8StencilGreen);
+    put_field<uint8_t>(p, m_rSettings.m_ui8StencilBlue);
+    put_field<int32_t>(p, m_i32PaletteEntries);
+    put_field<int32_t>(p, m_i32ColorType);
+    put_field<uint8_t>(p, static_cast<uint8_t>(m_i32StoredBytesPerPixel));
+    put_field<int32_t>(p, m_i32PictureWidth);
+    put_field<int32_t>(p, m_i32PictureHeight);
+    writer->write(bytes, sizeof(bytes));
+  });
 }
 
 bool GlPngImportableC::import_file(const char* path, void* settings) {
-  m_sFileName = path != nullptr ? path : "";
-  m_bLoaded = false;
-  m_rStored.clear();
-  if (!read_png_file(path, m_rStored)) {
-    set_load_failed();
-    return false;
-  }
+  if (!read_stored(path, read_png_file)) return false;
   if (settings != nullptr) m_rSettings = *static_cast<const ImageSettingsC*>(settings);
   return decode();
 }
 
 const char* GlPngImportableC::get_info() {
   static char s_acInfo[256];
-  if (!m_bLoaded) return ERROR_INFO;
+  if (!m_bLoaded) return IMAGE_ERROR_INFO;
   uint64_t bytes = 0;
   int levels = 1;
   png_mode_texture_estimate(static_cast<uint32_t>(get_texture_width()), static_cast<uint32_t>(get_texture_height()),
@@ -208,12 +155,9 @@ ClassKeyC PngImportableC::get_class_id() const { return PluginClass::PNG_IMPORTE
 void PngImportableC::copy_from(const EditObjectC* other) {
   const auto* source = dynamic_cast<const PngImportableC*>(other);
   if (source == nullptr || source == this) return;
-  m_rStored = source->m_rStored;
   m_i32ColorType = source->m_i32ColorType;
   m_i32Components = source->m_i32Components;
-  m_sFileName = source->m_sFileName;
-  m_bLoaded = source->m_bLoaded;
-  copy_image_from(*source);
+  copy_stored_from(*source);
 }
 
 bool PngImportableC::decode() {
@@ -232,57 +176,24 @@ bool PngImportableC::decode() {
 
 uint32_t PngImportableC::load(ChunkReaderC* reader) {
   delete_texture();
-  m_rStored.clear();
-  m_bLoaded = false;
-  const uint32_t status = read_chunks(
-      reader, {{CHUNK_FILE_NAME, {1}, [&](uint32_t) { return reader->read_string(m_sFileName); }},
-               {CHUNK_SETTINGS, {1},
-                [&](uint32_t) {
-                  uint8_t follows = 0;
-                  return reader->read_u8(follows);
-                }},
-               {CHUNK_DATA, {1}, [&](uint32_t) { return png_read_stored_bytes(reader, m_rStored); }}});
-  if (!status_succeeded(status)) {
-    set_load_failed();
-    return status;
-  }
-  if (m_rStored.empty() || !decode()) {
-    set_load_failed();
-    return STATUS_WRONG_FORMAT;
-  }
-  return status;
+  return load_stored(reader, [&] {
+    uint8_t follows = 0;
+    return reader->read_u8(follows);
+  });
 }
 
 uint32_t PngImportableC::save(ChunkWriterC* writer) {
-  writer->begin_chunk(CHUNK_FILE_NAME, 1);
-  writer->write_string(m_sFileName, 255);
-  writer->end_chunk();
-  writer->begin_chunk(CHUNK_SETTINGS, 1);
-  writer->write_u8(m_bLoaded ? 1 : 0);
-  writer->end_chunk();
-  if (m_bLoaded) {
-    writer->begin_chunk(CHUNK_DATA, 1);
-    png_write_stored_bytes(writer, m_rStored);
-    writer->end_chunk();
-  }
-  return writer->get_status();
+  return save_stored(writer, [&] { writer->write_u8(m_bLoaded ? 1 : 0); });
 }
 
 bool PngImportableC::import_file(const char* path, void*) {
-  m_sFileName = path != nullptr ? path : "";
-  m_bLoaded = false;
-  m_rStored.clear();
   delete_texture();
-  if (!read_png_file(path, m_rStored)) {
-    set_load_failed();
-    return false;
-  }
-  return decode();
+  return read_stored(path, read_png_file) && decode();
 }
 
 const char* PngImportableC::get_info() {
   static char s_acInfo[256];
-  if (!m_bLoaded) return ERROR_INFO;
+  if (!m_bLoaded) return IMAGE_ERROR_INFO;
   const double file_kb = static_cast<double>(m_rStored.size()) / 1024.0;
   const double texture_kb =
       static_cast<double>(uint64_t(get_texture_width()) * uint64_t(get_texture_height()) * uint64_t(m_i32Components)) /

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "image/image_importable.h"
+#include "image/stored_image.h"
 #include "plugin/class_desc.h"
 
-class GlPngImportableC : public ImageImportableC {
+class GlPngImportableC : public StoredImageC {
  public:
   GlPngImportableC();
 
@@ -19,7 +19,6 @@ class GlPngImportableC : public ImageImportableC {
   uint32_t save(ChunkWriterC* writer) override;
   uint32_t load(ChunkReaderC* reader) override;
 
-  const char* get_file_name() const override { return m_sFileName.c_str(); }
   // Reads a PNG file from disk; `settings` is an ImageSettingsC or null for
   // the importable's own settings.
   bool import_file(const char* path, void* settings) override;
@@ -30,32 +29,27 @@ class GlPngImportableC : public ImageImportableC {
   const ImageSettingsC& get_settings() const { return m_rSettings; }
   void set_settings(const ImageSettingsC& settings) { m_rSettings = settings; }
   int32_t get_color_type() const { return m_i32ColorType; }
-  bool is_loaded() const { return m_bLoaded; }
 
  private:
-  bool decode();
+  bool decode() override;
 
   ImageSettingsC m_rSettings;
-  std::vector<uint8_t> m_rStored;
   int32_t m_i32PaletteEntries = 0;
   int32_t m_i32ColorType = 0;
   int32_t m_i32StoredBytesPerPixel = 0;
   int32_t m_i32PictureWidth = 0;
   int32_t m_i32PictureHeight = 0;
-  std::string m_sFileName;
-  bool m_bLoaded = false;
 };
 
-class PngImportableC : public ImageImportableC {
+class PngImportableC : public StoredImageC {
  public:
-  PngImportableC() : ImageImportableC(TexturePipelineE::PLAIN) {}
+  PngImportableC() : StoredImageC(TexturePipelineE::PLAIN) {}
 
   PngImportableC* create() const override { return new PngImportableC(); }
   void copy_from(const EditObjectC* other) override;
   uint32_t save(ChunkWriterC* writer) override;
   uint32_t load(ChunkReaderC* reader) override;
 
-  const char* get_file_name() const override { return m_sFileName.c_str(); }
   // Reads a PNG file from disk; there are no settings.
   bool import_file(const char* path, void* settings) override;
   ClassKeyC get_class_id() const override;
@@ -64,16 +58,12 @@ class PngImportableC : public ImageImportableC {
 
   int32_t get_color_type() const { return m_i32ColorType; }
   int32_t get_components() const { return m_i32Components; }
-  bool is_loaded() const { return m_bLoaded; }
 
  private:
-  bool decode();
+  bool decode() override;
 
-  std::vector<uint8_t> m_rStored;
   int32_t m_i32ColorType = 0;
   int32_t m_i32Components = 0;
-  std::string m_sFileName;
-  bool m_bLoaded = false;
 };
 
 namespace PluginClass {

@@ -1,0 +1,64 @@
+#include "image/stored_image.h"
+
+#include "image/png_importer_common.h"
+#include "io/chunk_loop.h"
+#include "io/chunk_reader.h"
+#include "io/chunk_writer.h"
+
+namespace {
+constexpr uint32_t CHUNK_FILE_NAME = 0x1000;
+constexpr uint32_t CHUNK_SETTINGS = 0x2000;
+constexpr uint32_t CHUNK_DATA = 0x3000;
+}  // namespace
+
+uint32_t StoredImageC::load_stored(ChunkReaderC* reader, FunctionRefC<uint32_t()> read_settings) {
+  m_rStored.clear();
+  m_bLoaded = false;
+  const uint32_t status =
+      read_chunks(reader, {{CHUNK_FILE_NAME, {1}, [&](uint32_t) { return reader->read_string(m_sFileName); }},
+                           {CHUNK_SETTINGS, {1}, [&](uint32_t) { return read_settings(); }},
+                           {CHUNK_DATA, {1}, [&](uint32_t) { return png_read_stored_bytes(reader, m_rStored); }}});
+  if (!status_succeeded(status)) {
+    set_load_failed();
+    return status;
+  }
+  if (m_rStored.empty() || !decode()) {
+    set_load_failed();
+    return STATUS_WRONG_FORMAT;
+  }
+  return status;
+}
+
+uint32_t StoredImageC::save_stored(ChunkWriterC* writer, FunctionRefC<void()> write_settings) {
+  writer->begin_chunk(CHUNK_FILE_NAME, 1);
+  writer->write_string(m_sFileName, 255);
+  writer->end_chunk();
+  writer->begin_chunk(CHUNK_SETTINGS, 1);
+  write_settings();
+  writer->end_chunk();
+  if (m_bLoaded) {
+    writer->begin_chunk(CHUNK_DATA, 1);
+    png_write_stored_bytes(writer, m_rStored);
+    writer->end_chunk();
+  }
+  return writer->get_status();
+}
+
+bool StoredImageC::read_stored(const char* path, bool (*read_file)(const char*, std::vector<uint8_t>&)) {
+  m_sFileName = path != nullptr ? path : "";
+  m_bLoaded = false;
+  m_rStored.clear();
+  if (!read_file(path, m_rStored) || m_rStored.empty()) {
+    m_rStored.clear();
+    set_load_failed();
+    return false;
+  }
+  return true;
+}
+
+void StoredImageC::copy_stored_from(const StoredImageC& other) {
+  m_sFileName = other.m_sFileName;
+  m_rStored = other.m_rStored;
+  m_bLoaded = other.m_bLoaded;
+  copy_image_from(other);
+}

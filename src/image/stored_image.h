@@ -1,0 +1,57 @@
+#pragma once
+// Base of the image importers that keep their file's bytes inside the
+// project and decode them when loading. Payload, in this order:
+//   0x1000 v1  file name
+//   0x2000 v1  the importer's settings
+//   0x3000 v1  uint32 n, then the n stored bytes (only when they decoded)
+// A payload without stored bytes, or whose bytes do not decode, loads as
+// STATUS_WRONG_FORMAT and the importable reports "error loading file".
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "image/image_importable.h"
+#include "io/function_ref.h"
+
+constexpr const char* IMAGE_ERROR_INFO = "error loading file";
+
+class StoredImageC : public ImageImportableC {
+ public:
+  const char* get_file_name() const override { return m_sFileName.c_str(); }
+  bool is_loaded() const { return m_bLoaded; }
+
+ protected:
+  using ImageImportableC::ImageImportableC;
+
+  // Decodes m_rStored into the picture: sets m_bLoaded, or marks the load
+  // failed and answers false.
+  virtual bool decode() = 0;
+  // The payload; `read_settings` runs with the settings chunk open.
+  uint32_t load_stored(ChunkReaderC* reader, FunctionRefC<uint32_t()> read_settings);
+  // The payload; `write_settings` writes the inside of the settings chunk.
+  uint32_t save_stored(ChunkWriterC* writer, FunctionRefC<void()> write_settings);
+  // Takes the file at `path` (through `read_file`, which may drop a header)
+  // as the stored bytes; false, with the load marked failed, when it cannot.
+  bool read_stored(const char* path, bool (*read_file)(const char*, std::vector<uint8_t>&));
+  // File name, stored bytes, state and the picture of another importable.
+  void copy_stored_from(const StoredImageC& other);
+
+  std::string m_sFileName;
+  std::vector<uint8_t> m_rStored;
+  bool m_bLoaded = false;
+};
+
+// Little-endian fields of a settings block.
+template <typename T>
+void put_field(uint8_t*& p, T value) {
+  std::memcpy(p, &value, sizeof(T));
+  p += sizeof(T);
+}
+template <typename T>
+T take_field(const uint8_t*& p) {
+  T value;
+  std::memcpy(&value, p, sizeof(T));
+  p += sizeof(T);
+  return value;
+}
