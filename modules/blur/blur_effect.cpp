@@ -83,7 +83,6 @@ BlurEffectC::BlurEffectC()
   m_pAttributesGroup->add_param(m_pDirection);
   m_pAttributesGroup->add_param(m_pFeedback);
 
-  for (Vec2C& corner : m_rCorners) corner = {0, 0};
 }
 
 BlurEffectC::~BlurEffectC() {
@@ -174,17 +173,7 @@ ParameterC* BlurEffectC::get_default_param(int role) {
   }
 }
 
-bool BlurEffectC::hit_test(const Vec2C& p) {
-  // Edges (c0, c3), (c1, c0), (c2, c1), (c3, c2).
-  bool inside = false;
-  for (int i = 0; i < 4; ++i) {
-    const Vec2C& a = m_rCorners[i];
-    const Vec2C& b = m_rCorners[(i + 3) % 4];
-    const bool spans = (a.y <= p.y && p.y < b.y) || (b.y <= p.y && p.y < a.y);
-    if (spans && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) inside = !inside;
-  }
-  return inside;
-}
+bool BlurEffectC::hit_test(const Vec2C& p) { return m_rQuad.hit_test(p); }
 
 void BlurEffectC::initialize(int reason, DeviceListC* devices, TimeBaseC*) {
   if (reason != 2 || !devices) return;
@@ -199,14 +188,8 @@ void BlurEffectC::eval_and_draw(int32_t t, DeviceListC* devices, TimeBaseC*) {
   m_pScale->get_value(t, &scale);
   m_rTransform = Affine2C::translation(pivot) * Affine2C::scale(scale) * Affine2C::translation(position);
 
-  const Vec2C unplaced[4] = {{-HALF_SIDE, -HALF_SIDE}, {HALF_SIDE, -HALF_SIDE}, {HALF_SIDE, HALF_SIDE},
-                             {-HALF_SIDE, HALF_SIDE}};
-  for (int i = 0; i < 4; ++i) m_rCorners[i] = m_rTransform.transform_point(unplaced[i]);
-  m_rBoundingBox = Rect2C(m_rCorners[0], m_rCorners[0]);
-  for (const Vec2C& c : m_rCorners) {
-    m_rBoundingBox.min = {std::min(m_rBoundingBox.min.x, c.x), std::min(m_rBoundingBox.min.y, c.y)};
-    m_rBoundingBox.max = {std::max(m_rBoundingBox.max.x, c.x), std::max(m_rBoundingBox.max.y, c.y)};
-  }
+  m_rQuad = PlacedQuadC::place({HALF_SIDE, HALF_SIDE}, m_rTransform);
+  m_rBoundingBox = m_rQuad.bounding_box();
 
   float size = 0, feedback = 0;
   int32_t direction = 0;

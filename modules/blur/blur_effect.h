@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "math/affine2.h"
+#include "math/placed_quad.h"
 #include "math/rect.h"
 #include "math/vec.h"
 #include "plugin/class_key.h"
@@ -55,7 +56,7 @@ class BlurEffectC : public EffectC {
   const void* get_transform() const override { return &m_rTransform; }
 
   // Placed corners: bottom-left, bottom-right, top-right, top-left.
-  const Vec2C* get_corners() const { return m_rCorners; }
+  const Vec2C* get_corners() const { return m_rQuad.corners; }
   uint32_t get_texture() const { return m_ui32Texture; }
   uint32_t get_texture_width() const { return m_ui32TextureWidth; }
   uint32_t get_texture_height() const { return m_ui32TextureHeight; }
@@ -79,7 +80,7 @@ class BlurEffectC : public EffectC {
 
   Affine2C m_rTransform;
   Rect2C m_rBoundingBox;
-  Vec2C m_rCorners[4];
+  PlacedQuadC m_rQuad;
   uint32_t m_ui32Texture = 0;
   uint32_t m_ui32TextureWidth = 0;
   uint32_t m_ui32TextureHeight = 0;
