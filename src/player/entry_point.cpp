@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/message_box.h"
 #include "player/fatal_error.h"
 #include "player/player_state.h"
+#include "player/startup.h"
 
 namespace {
 
@@ -66,14 +66,6 @@ const char* export_all(const ExportC (&items)[N], const std::string& directory, 
 
 bool is_export_mode(int run_mode) { return run_mode >= RUN_MODE_EXPORT_MODULES && run_mode <= RUN_MODE_EXPORT_ALL; }
 
-// Stands in for the start-up sequence until it exists.
-int start_playback() {
-  char text[512];
-  std::snprintf(text, sizeof text, "Playback is not built yet (run mode %d).", g_rPlayerState.m_i32RunMode);
-  show_message_box("Kalindro Player", text, MessageIconE::INFORMATION);
-  return 0;
-}
-
 }  // namespace
 
 int parse_run_mode(int argc, const char* const* argv) {
@@ -123,5 +115,8 @@ int run_player(int argc, char** argv) {
     }
     return 0;
   }
-  return start_playback();
+  PlainStartupUiC ui;
+  StartupSourcesC sources;
+  sources.m_sModuleDirectory = executable_directory(argc > 0 ? argv[0] : nullptr);
+  return run_startup(ui, g_rPlayerState, sources);
 }

@@ -206,34 +206,4 @@ TEST_F(ExportTest, MissingDirectoryFailsAtTheFirstFile) {
   EXPECT_STREQ(export_resources(RUN_MODE_EXPORT_DATA, directory() + "absent/", fake_lookup), "demo");
 }
 
-std::vector<std::string> g_rBoxes;
-void capture_box(const char* caption, const char* text) { g_rBoxes.push_back(std::string(caption) + ": " + text); }
-
-TEST(EntryPoint, PlayingModesRecordTheRunModeAndReturnZero) {
-  struct CaseC {
-    const char* m_sOption;
-    int m_i32Mode;
-  } cases[] = {{nullptr, RUN_MODE_NORMAL},
-               {"/sd", RUN_MODE_MODULES_FROM_DISK},
-               {"/SM", RUN_MODE_DATA_FROM_DISK},
-               {"/sa", RUN_MODE_ALL_FROM_DISK},
-               {"--play", RUN_MODE_NORMAL}};
-  set_message_sink(capture_box);
-  for (const CaseC& c : cases) {
-    SCOPED_TRACE(c.m_sOption ? c.m_sOption : "(none)");
-    g_rBoxes.clear();
-    g_rPlayerState.m_i32RunMode = -5;
-    char name[] = "kalindro-player";
-    std::string option = c.m_sOption ? c.m_sOption : "";
-    char* argv[] = {name, option.data(), nullptr};
-    EXPECT_EQ(run_player(c.m_sOption ? 2 : 1, argv), 0);
-    EXPECT_EQ(g_rPlayerState.m_i32RunMode, c.m_i32Mode);
-    ASSERT_EQ(g_rBoxes.size(), 1u);
-    EXPECT_EQ(g_rBoxes[0].rfind("Kalindro Player: ", 0), 0u) << g_rBoxes[0];
-  }
-  set_message_sink(nullptr);
-  EXPECT_FALSE(g_rPlayerState.m_bFullScreen);
-  EXPECT_EQ(g_rPlayerState.m_i32ResolutionIndex, 3);
-}
-
 }  // namespace

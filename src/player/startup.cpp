@@ -1,0 +1,148 @@
+#include "player/startup.h"
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "platform/cursor.h"
+#include "platform/shared_library.h"
+#include "player/fatal_error.h"
+#include "player/player.h"
+#include "plugin/plugin_module.h"
+#include "project/builtin_classes.h"
+
+namespace {
+
+// The effect modules the player carries, in registration order.
+constexpr const char* EFFECT_MODULES[] = {"blurplugin.so", "plasma.so"};
+
+struct ResolutionC {
+  int m_i32Width;
+  int m_i32Height;
+};
+constexpr ResolutionC RESOLUTIONS[] = {{400, 300},  {512, 384},  {640, 480},   {800, 600},  {1024, 768},
+                                       {1152, 864}, {1280, 960}, {1280, 1024}, {1600, 1200}};
+
+bool modules_from_disk(int run_mode) {
+  return run_mode == RUN_MODE_MODULES_FROM_DISK || run_mode == RUN_MODE_ALL_FROM_DISK;
+}
+bool data_from_disk(int run_mode) {
+  return run_mode == RUN_MODE_DATA_FROM_DISK || run_mode == RUN_MODE_ALL_FROM_DISK;
+}
+
+// Modules and the music block live until the process ends: the registry's
+// descriptors and the music stream point into them.
+std::vector<std::unique_ptr<PluginModuleC>>& loaded_modules() {
+  static std::vector<std::unique_ptr<PluginModuleC>> modules;
+  return modules;
+}
+
+[[noreturn]] void fail_to_load(const char* module_name) {
+  char text[512];
+  std::snprintf(text, sizeof text, "%s failed to be loaded.", module_name);
+  fatal_error(text, 1);
+}
+
+void register_module(ClassRegistryC& registry, const char* name, const StartupSourcesC& sources, int run_mode) {
+  auto module = std::make_unique<PluginModuleC>();
+  bool loaded = false;
+  if (modules_from_disk(run_mode)) {
+    loaded = module->load_module((sources.m_sModuleDirectory + name).c_str());
+  } else {
+    const ResourceBytesC bytes = sources.m_pLookup("DLL", name);
+    SharedLibraryC library;
+    loaded = bytes.m_pData != nullptr && library.open_memory(name, bytes.m_pData, bytes.m_uiSize) &&
+             module->bind_module(std::move(library));
+  }
+  if (!loaded) fail_to_load(name);
+  // The count is asked again before every step. A null descriptor would
+  // crash every later lookup, so it is left out.
+  for (int i = 0; i < module->query_class_count(); ++i) {
+    if (PluginClass::ClassDescC* desc = module->query_class_desc(i)) registry.add_descriptor(desc, name);
+  }
+  loaded_modules().push_back(std::move(module));
+}
+
+// Reads the whole file into a block that is never freed; false when it
+// cannot be opened or read.
+bool read_whole_file(const char* path, const std::vector<char>*& block) {
+  FILE* file = std::fopen(path, "rb");
+  if (file == nullptr) return false;
+  static std::vector<std::unique_ptr<std::vector<char>>> blocks;
+  auto bytes = std::make_unique<std::vector<char>>();
+  bool ok = std::fseek(file, 0, SEEK_END) == 0;
+  const long size = ok ? std::ftell(file) : -1;
+  ok = ok && size >= 0 && std::fseek(file, 0, SEEK_SET) == 0;
+  if (ok) {
+    bytes->resize(static_cast<size_t>(size));
+    ok = std::fread(bytes->data(), 1, bytes->size(), file) == bytes->size();
+  }
+  std::fclose(file);
+  if (!ok) return false;
+  block = bytes.get();
+  blocks.push_back(std::move(bytes));
+  return true;
+}
+
+void load_music_and_project(PlayerC& player, const StartupSourcesC& sources, int run_mode) {
+  uint32_t status = 0;
+  if (data_from_disk(run_mode)) {
+    const std::vector<char>* music = nullptr;
+    if (!read_whole_file("music.mp3", music)) fatal_error("loading music failed.", 10);
+    player.set_music_data(music->data(), static_cast<int>(music->size()));
+    status = player.load_from_file("demo.dmo");
+  } else {
+    const ResourceBytesC music = sources.m_pLookup("MP3", "music");
+    player.set_music_data(music.m_pData, static_cast<int>(music.m_uiSize));
+    const ResourceBytesC project = sources.m_pLookup("DMO", "demo");
+    status = player.load_from_memory(project.m_pData, project.m_uiSize);
+  }
+  if (status != 0) fatal_error("loading demo failed.", 10);
+}
+
+}  // namespace
+
+bool PlainStartupUiC::show_setup_dialog(PlayerStateC& state) {
+  state.m_bFullScreen = true;
+  return true;
+}
+
+void register_all_classes(ClassRegistryC& registry, const StartupSourcesC& sources, int run_mode) {
+  registry.load_modules("plugins");
+  // The sound library is part of the engine here: nothing to load or bind.
+  register_builtin_classes(registry);
+  for (const char* name : EFFECT_MODULES) register_module(registry, name, sources, run_mode);
+}
+
+void resolution_size(int index, int& width, int& height) {
+  if (index < 0 || index >= static_cast<int>(std::size(RESOLUTIONS))) return;
+  width = RESOLUTIONS[index].m_i32Width;
+  height = RESOLUTIONS[index].m_i32Height;
+}
+
+int run_startup(StartupUiC& ui, PlayerStateC& state, const StartupSourcesC& sources) {
+  if (!ui.show_setup_dialog(state)) return 0;
+  ui.start_loading_window();
+
+  int result = 0;
+  {
+    PlayerC player;
+    register_all_classes(player.get_registry(), sources, state.m_i32RunMode);
+
+    if (!player.init(nullptr, state.m_bFullScreen)) fatal_error("Player failed to initialize.", 3);
+    int width = 640, height = 480;
+    resolution_size(state.m_i32ResolutionIndex, width, height);
+    player.set_screen_size(width, height);
+    player.set_progress_callback([&ui](float progress) { ui.post_progress(static_cast<int>(progress)); });
+
+    load_music_and_project(player, sources, state.m_i32RunMode);
+    ui.close_loading_window();
+
+    int count = show_cursor(false);
+    for (int i = 0; i < 100 && count > 0; ++i) count = show_cursor(false);
+    result = player.run();
+    count = show_cursor(true);
+    for (int i = 0; i < 100 && count < 0; ++i) count = show_cursor(true);
+  }
+  return result;
+}
