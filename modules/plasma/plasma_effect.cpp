@@ -61,8 +61,6 @@ Vec2C read_vec2(const PlasmaGroupC* group, int slot, int32_t t) {
   return value;
 }
 
-Vec2C scaled(const Vec2C& v, float s) { return {v.x * s, v.y * s}; }
-
 void set_blending(int32_t render_mode) {
   switch (render_mode) {
     case PLASMA_RENDER_NORMAL:
@@ -121,15 +119,14 @@ uint32_t PlasmaEffectC::save(ChunkWriterC* writer) {
 }
 
 uint32_t PlasmaEffectC::load(ChunkReaderC* reader) {
-  PlasmaGroupC* const* g = m_pGroups;
-  return read_chunks(reader, {
-                                 {EFFECT_BASE_CHUNK, {1}, [&](uint32_t) { return EffectC::load(reader); }},
-                                 {TRANSFORM_CHUNK, {1}, [&](uint32_t) { return g[PLASMA_GROUP_TRANSFORM]->load(reader); }},
-                                 {ATTRIBUTES_CHUNK, {1}, [&](uint32_t) { return g[PLASMA_GROUP_ATTRIBUTES]->load(reader); }},
-                                 {RIPPLE_CHUNK, {1}, [&](uint32_t) { return g[PLASMA_GROUP_RIPPLE]->load(reader); }},
-                                 {WARP_CHUNK, {1}, [&](uint32_t) { return g[PLASMA_GROUP_WARP]->load(reader); }},
-                                 {ROTATION_CHUNK, {1}, [&](uint32_t) { return g[PLASMA_GROUP_ROTATION]->load(reader); }},
-                             });
+  return read_chunks(reader, [&](uint32_t id, uint32_t version) -> uint32_t {
+    if (version != 1) return STATUS_OK;
+    if (id == EFFECT_BASE_CHUNK) return EffectC::load(reader);
+    for (const auto& entry : GROUP_CHUNKS) {
+      if (entry.m_ui32Chunk == id) return m_pGroups[entry.m_i32Group]->load(reader);
+    }
+    return STATUS_OK;
+  });
 }
 
 int PlasmaEffectC::get_param_group_count() const { return PLASMA_GROUP_COUNT; }
@@ -175,15 +172,15 @@ void PlasmaEffectC::read_frame_values(int32_t t, const Vec2C& size) {
   m_rWarp.m_f32RippleSpeed = read_float(ripple, MOTION_SPEED, t) * SPEED_SCALE;
 
   const PlasmaGroupC* warp = m_pGroups[PLASMA_GROUP_WARP];
-  m_rWarp.m_rWarpAmount = scaled(read_vec2(warp, MOTION_AMOUNT, t), WARP_AMOUNT_SCALE);
+  m_rWarp.m_rWarpAmount = read_vec2(warp, MOTION_AMOUNT, t) * WARP_AMOUNT_SCALE;
   m_rWarp.m_rWarpCenter = normalise_plasma_center(read_vec2(warp, MOTION_CENTER, t), size);
-  m_rWarp.m_rWarpFrequency = scaled(read_vec2(warp, MOTION_FREQUENCE, t), WARP_FREQUENCY_SCALE);
-  m_rWarp.m_rWarpSpeed = scaled(read_vec2(warp, MOTION_SPEED, t), SPEED_SCALE);
+  m_rWarp.m_rWarpFrequency = read_vec2(warp, MOTION_FREQUENCE, t) * WARP_FREQUENCY_SCALE;
+  m_rWarp.m_rWarpSpeed = read_vec2(warp, MOTION_SPEED, t) * SPEED_SCALE;
 
   const PlasmaGroupC* rotation = m_pGroups[PLASMA_GROUP_ROTATION];
   m_rWarp.m_f32RotationAmount = read_float(rotation, MOTION_AMOUNT, t) * ROTATION_AMOUNT_SCALE;
   m_rWarp.m_rRotationCenter = normalise_plasma_center(read_vec2(rotation, MOTION_CENTER, t), size);
-  m_rWarp.m_rRotationSpeed = scaled(read_vec2(rotation, ROTATION_SPEED, t), SPEED_SCALE);
+  m_rWarp.m_rRotationSpeed = read_vec2(rotation, ROTATION_SPEED, t) * SPEED_SCALE;
 }
 
 void PlasmaEffectC::eval_and_draw(int32_t t, DeviceListC* devices, TimeBaseC* time_base) {
