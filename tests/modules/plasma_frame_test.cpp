@@ -18,7 +18,9 @@
 #include "param/file_param.h"
 #include "param/int_param.h"
 #include "player/player.h"
+#include "project/builtin_classes.h"
 #include "plugin/imported_file.h"
+#include "io/status.h"
 #include "support/null_device.h"
 #include "support/quad_effect.h"
 #include "support/test_importable.h"
@@ -262,6 +264,70 @@ TEST_F(PlasmaFrameTest, WithoutAPictureTheColourIsDrawn) {
     const FrameC f = frame(100);
     for (int y = 30; y < 200; y += 17) EXPECT_TRUE(row_is(f, y, 36, 285, RgbC{255, 128, 0})) << y;
   }
+}
+
+const PluginClass::ClassInfoC QUAD_INFO{"Quad", "Quad for tests", PluginClass::CLASS_KIND_EFFECT,
+                                        QUAD_EFFECT_ID, FAMILY_EFFECT, "", nullptr, true};
+PluginClass::SimpleClassDescC<QuadEffectC> g_rQuadDesc(QUAD_INFO);
+
+// The production saved and loaded by a second player with the module's
+// class registered: the layer finds "Plasma Effect" again, "Image" its file,
+// and the rectangle draws as before.
+TEST_F(PlasmaFrameTest, SavedProductionLoadsAndDrawsTheSame) {
+  auto* png = new PngImportableC();
+  ASSERT_TRUE(png->import_file(png_path("basn2c08.png").c_str(), nullptr));
+  // A folder first, so that the picture is not the first entry.
+  m_pPlayer->get_production().get_file_list()->add_folder("Pictures", nullptr);
+  image_param()->set_file(0, add_file(png));
+  place_plasma();
+  set_amounts_zero(m_pPlasma);
+  set_vec2(m_pPlasma, 1, 3, {2, 3});
+  set_float(m_pPlasma, 0, 2, 10);
+  m_pPlasma->set_name("swirl");
+  const FrameC before = frame(700);
+  std::vector<uint8_t> bytes;
+  ASSERT_EQ(m_pPlayer->get_production().save_to_memory(bytes), STATUS_OK);
+  m_pPlayer->finish_run();
+  m_pPlayer.reset();
+  m_pDevice = nullptr;
+
+  PlayerC player;
+  register_builtin_classes(player.get_registry());
+  player.get_registry().add_descriptor(&g_rQuadDesc);
+  player.get_registry().add_descriptor(m_pDesc);
+  ASSERT_EQ(player.load_from_memory(bytes.data(), bytes.size()), STATUS_OK);
+  const TimelineLayerC* layer = player.get_production().get_composition()->get_layer(0);
+  ASSERT_NE(layer, nullptr);
+  EffectC* plasma = layer->get_effect(0);
+  ASSERT_NE(plasma, nullptr);
+  EXPECT_STREQ(plasma->get_class_name(), "Plasma Effect");
+  EXPECT_STREQ(plasma->get_name(), "swirl");
+  FileHandleC* file = plasma_param<FileParamC>(plasma, 1, 4)->get_file_at(0);
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(file, player.get_production().get_file_list()->get_handle(1));
+
+  player.set_window_size(640, 480);
+  player.set_hidden_window(true);
+  ASSERT_TRUE(player.begin_run());
+  auto* device = dynamic_cast<OpenGLDeviceC*>(player.start_devices());
+  ASSERT_NE(device, nullptr);
+  player.initialize_objects();
+  player.draw_frame(device, 700);
+  const FrameC after = read_frame(*device);
+  device->flush();
+  // The rectangle, turned by 10 degrees, stays clear of the unsaved quad.
+  int differing = 0;
+  std::set<int> colours;
+  for (int y = 40; y < 185; ++y) {
+    for (int x = 60; x < 260; ++x) {
+      const RgbC c = before.at(x, y);
+      colours.insert(c.r << 16 | c.g << 8 | c.b);
+      differing += !(after.at(x, y) == c);
+    }
+  }
+  EXPECT_GT(colours.size(), 50u);
+  EXPECT_EQ(differing, 0);
+  player.finish_run();
 }
 
 // Drawn inside a frame, with its projection set, by an effect that hands the
