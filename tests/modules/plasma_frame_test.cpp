@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
@@ -30,9 +29,7 @@
 
 namespace {
 
-std::string png_path(const char* name) {
-  return (std::filesystem::path(__FILE__).parent_path().parent_path() / "data" / "png" / name).string();
-}
+std::string png_path(const char* name) { return std::string(KALINDRO_TEST_DATA_DIR) + "/png/" + name; }
 
 bool near(const RgbC& got, const RgbC& want, int tolerance) {
   return std::abs(got.r - want.r) <= tolerance && std::abs(got.g - want.g) <= tolerance &&
