@@ -214,7 +214,8 @@ void PlasmaEffectC::eval_and_draw(int32_t t, DeviceListC* devices, TimeBaseC* ti
   if (importable) importable->update(file_time, devices, time_base);
   auto* image = dynamic_cast<ImageImportableC*>(importable);
   if (image && image->has_picture()) {
-    image->bind_texture(device, TEXTURE_LINEAR);  // and repeating coordinates
+    // Linear filtering; without the clamp bit the coordinates repeat, which "Tile" needs.
+    image->bind_texture(device, TEXTURE_LINEAR);
     glEnable(GL_TEXTURE_2D);
   } else {
     glDisable(GL_TEXTURE_2D);
