@@ -26,7 +26,7 @@ constexpr int DING_LENGTH_MS = 1990;  // 87798 * 1000 / 44100, truncated
 constexpr int DING_FILE_SIZE = 16527;
 
 inline std::string ding_path() {
-  return (std::filesystem::path(__FILE__).parent_path().parent_path() / "data" / "ding.mp3").string();
+  return (std::filesystem::path(KALINDRO_TEST_DATA_DIR) / "ding.mp3").string();
 }
 
 inline std::vector<uint8_t> ding_bytes() {

@@ -18,7 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path data_dir() { return fs::path(__FILE__).parent_path().parent_path() / "data"; }
+fs::path data_dir() { return fs::path(KALINDRO_TEST_DATA_DIR); }
 
 constexpr RgbC YELLOW{255, 255, 0};
 constexpr Vec2C MIDDLE{128, 128};

@@ -348,7 +348,7 @@ namespace {
 // expanded, and such a picture uploads as RGBA whatever the transparency mode.
 TEST_F(ImageTexture, PaletteTransparencyKeepsItsAlphaUnderSolid) {
   const std::string path =
-      (std::filesystem::path(__FILE__).parent_path().parent_path() / "data" / "png" / "tbbn3p08.png").string();
+      (std::filesystem::path(KALINDRO_TEST_DATA_DIR) / "png" / "tbbn3p08.png").string();
   GlPngImportableC image;
   ImageSettingsC settings;
   settings.m_i32TransparencyMode = TRANSPARENCY_SOLID;

@@ -24,7 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path suite_dir() { return fs::path(__FILE__).parent_path().parent_path() / "data" / "png"; }
+fs::path suite_dir() { return fs::path(KALINDRO_TEST_DATA_DIR) / "png"; }
 
 std::vector<uint8_t> read_file(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
