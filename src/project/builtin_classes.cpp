@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "device/opengl_device.h"
+#include "effects/ximage_effect.h"
 #include "image/jpeg_importer.h"
 #include "image/png_importer.h"
 #include "plugin/class_desc.h"
@@ -12,6 +13,7 @@ void register_builtin_classes(ClassRegistryC& registry) {
   // In registration order; each class adds its descriptor here as it lands.
   const std::initializer_list<PluginClass::ClassDescC*> table = {
       &g_rOpenGLDeviceDesc,
+      &PluginClass::XIMAGE_EFFECT_DESC,
       &PluginClass::JPG_IMPORTER_DESC,
       &PluginClass::JPG_JP2_IMPORTER_DESC,
       &PluginClass::GLPNG_IMPORTER_DESC,

@@ -95,9 +95,9 @@ TEST_F(StartupTest, ClassesRegisterInTheirFixedOrder) {
   ClassRegistryC registry;
   in_directory(m_rDir.path(), [&] { register_all_classes(registry, m_rSources, RUN_MODE_NORMAL); });
   const std::vector<std::string> expected = {
-      "scanned.so:Scanned",          "<internal>:OpenGL Device Driver", "<internal>:JPG Image ",
-      "<internal>:JPG Image ",       "<internal>:PNG Image ",           "<internal>:PNG Image ",
-      "blurplugin.so:Blur",          "plasma.so:Scanned",
+      "scanned.so:Scanned",    "<internal>:OpenGL Device Driver", "<internal>:X-Image",
+      "<internal>:JPG Image ", "<internal>:JPG Image ",           "<internal>:PNG Image ",
+      "<internal>:PNG Image ", "blurplugin.so:Blur",              "plasma.so:Scanned",
   };
   EXPECT_EQ(sources_of(registry), expected);
 }

@@ -1,0 +1,45 @@
+#include "effects/border_group.h"
+
+#include "param/color_param.h"
+#include "param/int_param.h"
+#include "param/vector_param.h"
+
+namespace {
+
+enum : int32_t { BORDER = 0, COLOR = 1, SIZE = 2, UL_SHIFT = 3, UR_SHIFT = 4, BR_SHIFT = 5, BL_SHIFT = 6 };
+
+constexpr ParamChunkC BORDER_CHUNKS[] = {{BORDER, 0x5000},   {COLOR, 0x3000},    {SIZE, 0x7000},
+                                         {UL_SHIFT, 0x8000}, {UR_SHIFT, 0x8001}, {BL_SHIFT, 0x8002},
+                                         {BR_SHIFT, 0x8003}};
+
+}  // namespace
+
+BorderGroupC::BorderGroupC(EffectC* effect, int32_t group_id)
+    : ChunkedParamGroupC(effect, "Border", group_id, BORDER_CHUNKS) {
+  auto* on = new IntParamC(this, "Border", 0, BORDER, 2, true, 0, 1, 1);
+  on->add_label(0, "Disabled");
+  on->add_label(1, "Enabled");
+  add_param(on);
+  add_param(new ColorParamC(this, "Color", {0, 0, 0, 1}, COLOR, 16, true));
+  add_param(new IntParamC(this, "Size", 2, SIZE, 1, true, 0, 10000, 1));
+  const char* const shift_names[] = {"UL Shift", "UR Shift", "BR Shift", "BL Shift"};
+  for (int32_t i = 0; i < 4; ++i) {
+    add_param(new Vec2ParamC(this, shift_names[i], {0, 0}, UL_SHIFT + i, 1, true, {0, 0}, {0, 0}, 1.0f));
+  }
+}
+
+BorderGroupC* BorderGroupC::create() const { return new BorderGroupC(get_effect(), get_group_id()); }
+
+void BorderGroupC::eval(int32_t time) {
+  int32_t on = 0;
+  if (auto* p = param<IntParamC>(BORDER)) p->get_value(time, &on);
+  m_bEnabled = on != 0;
+  if (!m_bEnabled) return;
+  if (auto* p = param<ColorParamC>(COLOR)) p->get_value(time, &m_rColor);
+  if (auto* p = param<IntParamC>(SIZE)) p->get_value(time, &m_i32Size);
+  // Cached bottom-left first, like the corners they move.
+  const int32_t corner_ids[4] = {BL_SHIFT, BR_SHIFT, UR_SHIFT, UL_SHIFT};
+  for (int i = 0; i < 4; ++i) {
+    if (auto* p = param<Vec2ParamC>(corner_ids[i])) p->get_value(time, &m_rShift[i]);
+  }
+}

@@ -1,0 +1,36 @@
+#pragma once
+// "Border": a solid frame around an image, shared by the image and scene
+// player effects. eval caches the switch and, when it is on, the colour,
+// size and corner shifts; the owner reads the cache while it draws.
+//
+// Chunks (all version 2): 0x1000 head, 0x5000 "Border", 0x3000 "Color",
+// 0x7000 "Size", 0x8000 "UL Shift", 0x8001 "UR Shift", 0x8002 "BL Shift",
+// 0x8003 "BR Shift".
+#include <cstdint>
+
+#include "effects/chunked_param_group.h"
+#include "math/color.h"
+#include "math/vec.h"
+
+class BorderGroupC : public ChunkedParamGroupC {
+ public:
+  BorderGroupC(EffectC* effect, int32_t group_id);
+
+  BorderGroupC* create() const override;
+
+  // Reads the parameters at `time` into the cache.
+  virtual void eval(int32_t time);
+
+  bool is_enabled() const { return m_bEnabled; }
+  const RgbaColorC& get_color() const { return m_rColor; }
+  int32_t get_size() const { return m_i32Size; }
+  // Corner shift, corners in the order bottom-left, bottom-right, top-right,
+  // top-left.
+  const Vec2C& get_shift(int corner) const { return m_rShift[corner & 3]; }
+
+ private:
+  bool m_bEnabled = false;
+  RgbaColorC m_rColor{0, 0, 0, 1};
+  int32_t m_i32Size = 2;
+  Vec2C m_rShift[4];
+};

@@ -1,0 +1,354 @@
+#include "effects/ximage_effect.h"
+
+#include <GL/gl.h>
+
+#include <cfloat>
+#include <cmath>
+
+#include "device/device_driver.h"
+#include "device/viewport.h"
+#include "effects/blur_group.h"
+#include "effects/border_group.h"
+#include "effects/render_group.h"
+#include "image/image_importable.h"
+#include "image/image_maps.h"
+#include "image/texture_pipeline.h"
+#include "io/chunk_loop.h"
+#include "io/chunk_writer.h"
+#include "math/crt_random.h"
+#include "param/color_param.h"
+#include "param/file_param.h"
+#include "param/float_param.h"
+#include "param/int_param.h"
+#include "param/param_group.h"
+#include "param/vector_param.h"
+#include "plugin/builtin_class_info.h"
+#include "plugin/imported_file.h"
+#include "timeline/device_list.h"
+
+namespace PluginClass {
+SimpleClassDescC<XImageEffectC> XIMAGE_EFFECT_DESC{XIMAGE_EFFECT_CLASS_INFO};
+}
+
+namespace {
+
+constexpr uint32_t TRANSFORM_CHUNK = 0x2000;
+constexpr uint32_t ATTRIBUTES_CHUNK = 0x3000;
+constexpr uint32_t RENDER_CHUNK = 0x4000;
+constexpr uint32_t BORDER_CHUNK = 0x5000;
+constexpr uint32_t BLUR_CHUNK = 0x6000;
+
+enum : int32_t { POSITION = 0, PIVOT = 1, ROTATION = 2, SCALE = 3, UL_SHIFT = 4, UR_SHIFT = 5, BR_SHIFT = 6, BL_SHIFT = 7 };
+enum : int32_t { FILL_COLOR = 0, IMAGE_SOURCE = 1, IMAGE_MAPS = 2, SELECTION = 3 };
+
+// Half the side of the quad drawn without an image (layout units).
+constexpr float HALF_SIDE_WITHOUT_IMAGE = 25.0f;
+constexpr float DEGREES_TO_RADIANS = 0.017453292f;
+
+// Which way each corner's border grows: bottom-left first.
+constexpr Vec2C BORDER_DIRECTION[4] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+
+ViewportInterfaceC* find_viewport(DeviceListC* devices, DeviceDriverC** out_device) {
+  DeviceDriverC* device = devices ? devices->find_by_class(OPENGL_DEVICE_CLASS_ID) : nullptr;
+  *out_device = device;
+  if (!device) return nullptr;
+  return dynamic_cast<ViewportInterfaceC*>(device->query_interface(ClassFamilyIdC(FAMILY_VIEWPORT)));
+}
+
+void vertex_quad(const PlacedQuadC& quad) {
+  for (const Vec2C& c : quad.corners) glVertex2f(c.x, c.y);
+}
+
+}  // namespace
+
+XImageEffectC::XImageEffectC()
+    : m_pTransformGroup(new ParamListGroupC(this, "Transform", 0)),
+      m_pAttributesGroup(new ParamListGroupC(this, "Attributes", 1)),
+      m_pRenderGroup(new RenderGroupC(this, 2)),
+      m_pBorderGroup(new BorderGroupC(this, 3)),
+      m_pBlurGroup(new BlurGroupC(this, 4)) {
+  ParamListGroupC* t = m_pTransformGroup;
+  t->add_param(new Vec2ParamC(t, "Position", {0, 0}, POSITION, 129, true, {0, 0}, {0, 0}, 0.1f));
+  t->add_param(new Vec2ParamC(t, "Pivot", {0, 0}, PIVOT, 769, true, {0, 0}, {0, 0}, 0.1f));
+  t->add_param(new FloatParamC(t, "Rotation", 0.0f, ROTATION, 65, true, 0.0f, 0.0f, 1.0f));
+  t->add_param(new Vec2ParamC(t, "Scale", {1, 1}, SCALE, 33, true, {0, 0}, {0, 0}, 0.01f));
+  t->add_param(new Vec2ParamC(t, "UL Shift", {0, 0}, UL_SHIFT, 1, true, {0, 0}, {0, 0}, 1.0f));
+  t->add_param(new Vec2ParamC(t, "UR Shift", {0, 0}, UR_SHIFT, 1, true, {0, 0}, {0, 0}, 1.0f));
+  t->add_param(new Vec2ParamC(t, "BR Shift", {0, 0}, BR_SHIFT, 1, true, {0, 0}, {0, 0}, 1.0f));
+  t->add_param(new Vec2ParamC(t, "BL Shift", {0, 0}, BL_SHIFT, 1, true, {0, 0}, {0, 0}, 1.0f));
+
+  ParamListGroupC* a = m_pAttributesGroup;
+  a->add_param(new ColorParamC(a, "Fill Color", {1, 1, 1, 1}, FILL_COLOR, 16, true));
+  a->add_param(new FileParamC(a, "Image Source", ClassFamilyIdC(FAMILY_IMAGE_DATA), ClassKeyC(), IMAGE_SOURCE, 8,
+                              true));
+  a->add_param(
+      new FileParamC(a, "Image Maps", ClassFamilyIdC(FAMILY_IMAGE_MAPS), ClassKeyC(), IMAGE_MAPS, 8, true));
+  auto* selection = new IntParamC(a, "Selection", -1, SELECTION, 2, true, 0, 0, 1);
+  selection->add_label(-1, "whole image");
+  a->add_param(selection);
+  bind_params();
+}
+
+XImageEffectC::~XImageEffectC() {
+  if (m_bOwnsGroups) release_groups();
+}
+
+void XImageEffectC::release_groups() {
+  m_pTransformGroup->release();
+  m_pAttributesGroup->release();
+  m_pRenderGroup->release();
+  m_pBorderGroup->release();
+  m_pBlurGroup->release();
+}
+
+void XImageEffectC::bind_params() {
+  auto* t = m_pTransformGroup;
+  m_pPosition = dynamic_cast<Vec2ParamC*>(t->find_param(POSITION));
+  m_pPivot = dynamic_cast<Vec2ParamC*>(t->find_param(PIVOT));
+  m_pRotation = dynamic_cast<FloatParamC*>(t->find_param(ROTATION));
+  m_pScale = dynamic_cast<Vec2ParamC*>(t->find_param(SCALE));
+  const int32_t shift_ids[4] = {BL_SHIFT, BR_SHIFT, UR_SHIFT, UL_SHIFT};
+  for (int j = 0; j < 4; ++j) m_pShift[j] = dynamic_cast<Vec2ParamC*>(t->find_param(shift_ids[j]));
+  auto* a = m_pAttributesGroup;
+  m_pFillColor = dynamic_cast<ColorParamC*>(a->find_param(FILL_COLOR));
+  m_pImageSource = dynamic_cast<FileParamC*>(a->find_param(IMAGE_SOURCE));
+  m_pImageMaps = dynamic_cast<FileParamC*>(a->find_param(IMAGE_MAPS));
+  m_pSelection = dynamic_cast<IntParamC*>(a->find_param(SELECTION));
+}
+
+void XImageEffectC::copy_from(const EditObjectC* other) {
+  EffectC::copy_from(other);
+  const auto* o = static_cast<const XImageEffectC*>(other);
+  if (o == this) return;
+  m_pTransformGroup->copy_from(o->m_pTransformGroup);
+  m_pAttributesGroup->copy_from(o->m_pAttributesGroup);
+  m_pRenderGroup->copy_from(o->m_pRenderGroup);
+  m_pBorderGroup->copy_from(o->m_pBorderGroup);
+  m_pBlurGroup->copy_from(o->m_pBlurGroup);
+  bind_params();
+}
+
+void XImageEffectC::restore_from(const EditObjectC* other) {
+  EffectC::restore_from(other);
+  const auto* o = static_cast<const XImageEffectC*>(other);
+  if (o->m_pTransformGroup == m_pTransformGroup) return;
+  // As the base does with its segment: an undo copy drops the groups it was
+  // made with and shares the other's; an ordinary object takes them back.
+  if (m_bOwnsGroups) release_groups();
+  m_pTransformGroup = o->m_pTransformGroup;
+  m_pAttributesGroup = o->m_pAttributesGroup;
+  m_pRenderGroup = o->m_pRenderGroup;
+  m_pBorderGroup = o->m_pBorderGroup;
+  m_pBlurGroup = o->m_pBlurGroup;
+  m_bOwnsGroups = !is_undo_copy();
+  bind_params();
+}
+
+uint32_t XImageEffectC::save(ChunkWriterC* writer) {
+  writer->begin_chunk(EFFECT_BASE_CHUNK, 1);
+  EffectC::save(writer);
+  writer->end_chunk();
+  const struct {
+    uint32_t id;
+    ParamGroupC* group;
+  } groups[] = {{TRANSFORM_CHUNK, m_pTransformGroup},
+                {ATTRIBUTES_CHUNK, m_pAttributesGroup},
+                {RENDER_CHUNK, m_pRenderGroup},
+                {BORDER_CHUNK, m_pBorderGroup},
+                {BLUR_CHUNK, m_pBlurGroup}};
+  for (const auto& g : groups) {
+    writer->begin_chunk(g.id, 1);
+    g.group->save(writer);
+    writer->end_chunk();
+  }
+  return writer->get_status();
+}
+
+uint32_t XImageEffectC::load(ChunkReaderC* reader) {
+  return read_chunks(reader, {
+                                 {EFFECT_BASE_CHUNK, {1}, [&](uint32_t) { return EffectC::load(reader); }},
+                                 {TRANSFORM_CHUNK, {1}, [&](uint32_t) { return m_pTransformGroup->load(reader); }},
+                                 {ATTRIBUTES_CHUNK, {1}, [&](uint32_t) { return m_pAttributesGroup->load(reader); }},
+                                 {RENDER_CHUNK, {1}, [&](uint32_t) { return m_pRenderGroup->load(reader); }},
+                                 {BORDER_CHUNK, {1}, [&](uint32_t) { return m_pBorderGroup->load(reader); }},
+                                 {BLUR_CHUNK, {1}, [&](uint32_t) { return m_pBlurGroup->load(reader); }},
+                             });
+}
+
+ParamGroupC* XImageEffectC::get_param_group(int index) const {
+  switch (index) {
+    case 0:
+      return m_pTransformGroup;
+    case 1:
+      return m_pAttributesGroup;
+    case 2:
+      return m_pRenderGroup;
+    case 3:
+      return m_pBorderGroup;
+    case 4:
+      return m_pBlurGroup;
+    default:
+      return nullptr;
+  }
+}
+
+ClassKeyC XImageEffectC::get_class_id() const { return PluginClass::XIMAGE_EFFECT_CLASS_INFO.m_rClassId; }
+
+void XImageEffectC::set_default_file(int32_t time, FileHandleC* file) {
+  if (!m_pImageSource) return;
+  m_pImageSource->set_undo_quiet(get_undo());
+  m_pImageSource->set_file(time, file);
+  m_pImageSource->set_undo_quiet(nullptr);
+}
+
+ParameterC* XImageEffectC::get_default_param(int role) {
+  switch (role) {
+    case DEFAULT_PARAM_POSITION:
+      return m_pPosition;
+    case DEFAULT_PARAM_ROTATION:
+      return m_pRotation;
+    case DEFAULT_PARAM_SCALE:
+      return m_pScale;
+    case DEFAULT_PARAM_PIVOT:
+      return m_pPivot;
+    default:
+      return nullptr;
+  }
+}
+
+bool XImageEffectC::hit_test(const Vec2C& point) {
+  return !m_vQuads.empty() && m_vQuads.front().m_rImage.hit_test(point);
+}
+
+void XImageEffectC::build_quads(int32_t t, const Vec2C& half) {
+  const Vec2C base[4] = {{-half.x, -half.y}, {half.x, -half.y}, {half.x, half.y}, {-half.x, half.y}};
+  m_vQuads.clear();
+  RgbaColorC fill{1, 1, 1, 1};
+  if (m_pFillColor) m_pFillColor->get_value(t, &fill);
+  m_i32Selection = -1;
+  if (m_pSelection) m_pSelection->get_value(t, &m_i32Selection);
+
+  // The trail's random steps repeat exactly for the same frame time.
+  crt_srand(static_cast<uint32_t>(t));
+  const int count = m_pBlurGroup->get_copy_count();
+  Rect2C box({FLT_MAX, FLT_MAX}, {-FLT_MAX, -FLT_MAX});
+  const bool border = m_pBorderGroup->is_enabled();
+  const float border_size = static_cast<float>(m_pBorderGroup->get_size());
+
+  // Highest copy first: copy 0 is drawn last, on top of the trail.
+  for (int k = count - 1; k >= 0; --k) {
+    Affine2C copy_transform;
+    RgbaColorC color = fill;
+    int32_t tk = t;
+    if (!m_pBlurGroup->get_copy(k, copy_transform, color, tk)) continue;
+
+    Vec2C position{0, 0}, pivot{0, 0}, scale{1, 1}, shift[4];
+    float rotation = 0;
+    if (m_pPosition) m_pPosition->get_value(tk, &position);
+    if (m_pPivot) m_pPivot->get_value(tk, &pivot);
+    if (m_pRotation) m_pRotation->get_value(tk, &rotation);
+    if (m_pScale) m_pScale->get_value(tk, &scale);
+    for (int j = 0; j < 4; ++j) {
+      if (m_pShift[j]) m_pShift[j]->get_value(tk, &shift[j]);
+    }
+    m_rTransform = Affine2C::translation(pivot) * Affine2C::rotation(rotation * DEGREES_TO_RADIANS) *
+                   Affine2C::scale(scale) * Affine2C::translation(position);
+    const Affine2C placement = copy_transform * m_rTransform;
+
+    ImageQuadC quad;
+    quad.m_rColor = color;
+    for (int j = 0; j < 4; ++j) {
+      quad.m_rImage.corners[j] = placement.transform_point(base[j] + shift[j]);
+      box.extend(quad.m_rImage.corners[j]);
+      if (border) {
+        const Vec2C grown = base[j] + m_pBorderGroup->get_shift(j) + shift[j] + BORDER_DIRECTION[j] * border_size;
+        quad.m_rBorder.corners[j] = placement.transform_point(grown);
+        box.extend(quad.m_rBorder.corners[j]);
+      } else {
+        quad.m_rBorder.corners[j] = quad.m_rImage.corners[j];
+      }
+    }
+    m_vQuads.push_back(quad);
+  }
+  m_rBoundingBox = box;
+}
+
+void XImageEffectC::texture_coordinates(int32_t t, const ImageImportableC* image, Vec2C out[4]) const {
+  out[0] = {0, 0};
+  out[1] = {1, 0};
+  out[2] = {1, 1};
+  out[3] = {0, 1};
+  if (!image || m_i32Selection == -1 || !m_pImageMaps) return;
+  FileHandleC* file = m_pImageMaps->get_file_at(t);
+  auto* maps = file ? dynamic_cast<ImageMapsImportableC*>(file->get_importable()) : nullptr;
+  uint16_t points[8];
+  if (!maps || !maps->get_map(static_cast<uint16_t>(m_i32Selection), points)) return;
+  const float w = image->get_width(), h = image->get_height();
+  for (int j = 0; j < 4; ++j) {
+    out[j] = {static_cast<float>(points[2 * j]) / w, static_cast<float>(points[2 * j + 1]) / h};
+  }
+}
+
+void XImageEffectC::eval_and_draw(int32_t t, DeviceListC* devices, TimeBaseC* time_base) {
+  m_pRenderGroup->eval(t);
+  m_pBorderGroup->eval(t);
+  m_pBlurGroup->eval(t);
+
+  ImageImportableC* image = nullptr;
+  Vec2C half{HALF_SIDE_WITHOUT_IMAGE, HALF_SIDE_WITHOUT_IMAGE};
+  FileHandleC* file = nullptr;
+  int32_t file_time = 0;
+  if (m_pImageSource) m_pImageSource->get_file(t, &file, &file_time);
+  if (ImportableC* importable = file ? file->get_importable() : nullptr) {
+    importable->update(file_time, devices, time_base);
+    image = dynamic_cast<ImageImportableC*>(importable);
+    if (image) half = {image->get_width() * 0.5f, image->get_height() * 0.5f};
+  }
+
+  build_quads(t, half);
+  // Nothing visible: the box stays empty and nothing is drawn.
+  if (m_vQuads.empty()) return;
+
+  DeviceDriverC* device = nullptr;
+  ViewportInterfaceC* viewport = find_viewport(devices, &device);
+  if (!viewport) return;
+  const Rect2C& box = m_rBoundingBox;
+  viewport->set_ortho(box, box.min.x, box.max.x, box.max.y, box.min.y, -1.0f, 1.0f);
+  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+
+  // Every copy's border goes down before any image.
+  if (m_pBorderGroup->is_enabled()) {
+    const RgbaColorC& c = m_pBorderGroup->get_color();
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_FALSE);
+    glColor4f(c.r, c.g, c.b, c.a);
+    glBegin(GL_QUADS);
+    for (const ImageQuadC& quad : m_vQuads) vertex_quad(quad.m_rBorder);
+    glEnd();
+  }
+
+  m_pRenderGroup->clear_buffers();
+  m_pRenderGroup->apply();
+
+  Vec2C coords[4];
+  texture_coordinates(t, image, coords);
+  if (image) {
+    glEnable(GL_TEXTURE_2D);
+    image->bind_texture(device, TEXTURE_CLAMP);
+  } else {
+    glDisable(GL_TEXTURE_2D);
+  }
+
+  glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_FASTEST);
+  glBegin(GL_QUADS);
+  for (const ImageQuadC& quad : m_vQuads) {
+    glColor4f(quad.m_rColor.r, quad.m_rColor.g, quad.m_rColor.b, quad.m_rColor.a);
+    for (int j = 0; j < 4; ++j) {
+      glTexCoord2f(coords[j].x, coords[j].y);
+      glVertex2f(quad.m_rImage.corners[j].x, quad.m_rImage.corners[j].y);
+    }
+  }
+  glEnd();
+  glDisable(GL_TEXTURE_2D);
+}
