@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "image/raw_image.h"
@@ -18,27 +20,33 @@ class DialogTest : public ::testing::Test {
   void SetUp() override {
     if (!m_rX.is_open()) GTEST_SKIP() << "no X display";
     if (std::system("command -v xdotool > /dev/null 2>&1") != 0) GTEST_SKIP() << "xdotool missing";
+    m_pTurn = std::make_unique<XServerTurnC>();
     setenv("KALINDRO_SHOW_DIALOGS", "1", 1);
   }
-  void TearDown() override { unsetenv("KALINDRO_SHOW_DIALOGS"); }
+  void TearDown() override {
+    unsetenv("KALINDRO_SHOW_DIALOGS");
+    m_pTurn.reset();
+  }
 
   // Points inside a control, in window coordinates (its frame included).
   static int centre_x(const DialogRectC& r) { return DIALOG_FRAME + r.m_i32X + r.m_i32Width / 2; }
   static int centre_y(const DialogRectC& r) { return DIALOG_FRAME + r.m_i32Y + r.m_i32Height / 2; }
   void click(Window window, const DialogRectC& r) { m_rX.click(window, centre_x(r), centre_y(r)); }
 
-  // Raises the window and reads it once it shows `picture` unscaled at the
-  // top left inside its frame (drawing follows mapping with a delay).
-  XCaptureC capture_with_picture(Window window, DialogPictureE picture) {
+  // Reads the window once it shows `picture` unscaled at the top left inside
+  // its frame and `also` holds for what was read: drawing follows mapping
+  // and clicks with a delay. Empty (and a failure) when that never happens.
+  XCaptureC wait_for_drawing(Window window, DialogPictureE picture,
+                             const std::function<bool(const XCaptureC&)>& also = nullptr) {
     RawImageC expected;
     EXPECT_TRUE(decode_dialog_picture(picture, expected));
-    m_rX.raise(window);
     XCaptureC capture;
     const bool drawn = wait_until([&] {
       capture = m_rX.capture(window);
-      return !capture.is_empty() && shows_picture(capture, expected);
+      return !capture.is_empty() && shows_picture(capture, expected) && (!also || also(capture));
     });
-    EXPECT_TRUE(drawn) << "the picture never appeared";
+    EXPECT_TRUE(drawn) << "the window never showed what was expected";
+    if (!drawn) capture = XCaptureC{};
     return capture;
   }
 
@@ -54,4 +62,5 @@ class DialogTest : public ::testing::Test {
   }
 
   XTestDisplayC m_rX;
+  std::unique_ptr<XServerTurnC> m_pTurn;
 };

@@ -34,7 +34,7 @@ TEST_F(LoadingWindowTest, ShowsItsPictureWithEveryControlDisabledUntilQuit) {
   ASSERT_TRUE(m_rX.geometry(window, x, y, width, height));
   EXPECT_EQ(width, 496);
   EXPECT_EQ(height, 196);
-  const XCaptureC before = capture_with_picture(window, DialogPictureE::LOADING);
+  const XCaptureC before = wait_for_drawing(window, DialogPictureE::LOADING);
   ASSERT_FALSE(before.is_empty());
 
   // Progress is taken and never blocks, however much of it comes; clicks,
@@ -45,9 +45,8 @@ TEST_F(LoadingWindowTest, ShowsItsPictureWithEveryControlDisabledUntilQuit) {
   send_keys(window, "Escape Return");
   m_rX.close(window);
   EXPECT_FALSE(wait_until([&] { return m_rX.find_window(DIALOG_TITLE) != window; }, 0.5));
-  const XCaptureC after = m_rX.capture(window);
-  ASSERT_FALSE(after.is_empty());
-  EXPECT_TRUE(after.m_vPixels == before.m_vPixels) << "a disabled control reacted";
+  EXPECT_TRUE(wait_until([&] { return m_rX.capture(window).m_vPixels == before.m_vPixels; }, 2.0))
+      << "a disabled control reacted";
 
   loading.quit_and_wait();
   EXPECT_FALSE(loading.is_running());
@@ -72,7 +71,7 @@ TEST_F(LoadingWindowTest, FollowsTheSetupDialogAndCanComeAgain) {
     const Window window = m_rX.wait_for_window(DIALOG_TITLE);
     ASSERT_NE(window, 0u);
     EXPECT_NE(window, dialog);
-    capture_with_picture(window, DialogPictureE::LOADING);
+    wait_for_drawing(window, DialogPictureE::LOADING);
     loading.post_progress(100);
     loading.quit_and_wait();
     EXPECT_EQ(m_rX.find_window(DIALOG_TITLE), 0u);

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "player/dialog_window.h"
 #include "player/dialog_test_support.h"
+#include "player/dialog_window.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -25,9 +25,9 @@ TEST(ResolutionTable, TextsAndSizesByIndex) {
     int32_t m_i32Width;
     int32_t m_i32Height;
   } cases[] = {
-      {0, "400 x 300", 400, 300},     {1, "512 x 384", 512, 384},     {2, "640 x 480", 640, 480},
-      {3, "800 x 600", 800, 600},     {4, "1024 x 768", 1024, 768},   {5, "1152 x 864", 1152, 864},
-      {6, "1280 x 960", 1280, 960},   {7, "1280 x 1024", 1280, 1024}, {8, "1600 x 1200", 1600, 1200},
+      {0, "400 x 300", 400, 300},   {1, "512 x 384", 512, 384},     {2, "640 x 480", 640, 480},
+      {3, "800 x 600", 800, 600},   {4, "1024 x 768", 1024, 768},   {5, "1152 x 864", 1152, 864},
+      {6, "1280 x 960", 1280, 960}, {7, "1280 x 1024", 1280, 1024}, {8, "1600 x 1200", 1600, 1200},
   };
   for (const CaseC& c : cases) {
     SCOPED_TRACE(c.m_i32Index);
@@ -49,11 +49,11 @@ TEST(DialogLayout, DialogUnitsBecomePixels) {
     DialogRectC m_rRect;
     int32_t m_i32X, m_i32Y, m_i32Width, m_i32Height;
   } cases[] = {
-      {"play", DIALOG_PLAY_RECT, 414, 9, 71, 26},         // 276, 5, 47 x 15
-      {"exit", DIALOG_EXIT_RECT, 414, 58, 69, 23},        // 276, 33, 46 x 13
-      {"www", DIALOG_WWW_RECT, 414, 105, 69, 26},         // 276, 60, 46 x 15
+      {"play", DIALOG_PLAY_RECT, 414, 9, 71, 26},          // 276, 5, 47 x 15
+      {"exit", DIALOG_EXIT_RECT, 414, 58, 69, 23},         // 276, 33, 46 x 13
+      {"www", DIALOG_WWW_RECT, 414, 105, 69, 26},          // 276, 60, 46 x 15
       {"list", DIALOG_RESOLUTION_RECT, 402, 145, 89, 21},  // 268, 83, 59 x 12
-      {"box", DIALOG_FULLSCREEN_RECT, 413, 172, 71, 18},  // 275, 98, 47 x 10
+      {"box", DIALOG_FULLSCREEN_RECT, 413, 172, 71, 18},   // 275, 98, 47 x 10
       {"picture", DIALOG_PICTURE_RECT, 0, 0, 400, 194},
   };
   for (const CaseC& c : cases) {
@@ -63,7 +63,7 @@ TEST(DialogLayout, DialogUnitsBecomePixels) {
     EXPECT_EQ(c.m_rRect.m_i32Width, c.m_i32Width);
     EXPECT_EQ(c.m_rRect.m_i32Height, c.m_i32Height);
   }
-  EXPECT_EQ(DIALOG_WIDTH, 494);  // 329 units
+  EXPECT_EQ(DIALOG_WIDTH, 494);   // 329 units
   EXPECT_EQ(DIALOG_HEIGHT, 194);  // 111 units
 }
 
@@ -91,7 +91,8 @@ class SetupDialogRunC {
     }
   }
   bool finished(double seconds = 10.0) {
-    return !m_rAnswer.valid() || m_rAnswer.wait_for(std::chrono::duration<double>(seconds)) == std::future_status::ready;
+    return !m_rAnswer.valid() ||
+           m_rAnswer.wait_for(std::chrono::duration<double>(seconds)) == std::future_status::ready;
   }
   bool answer() { return m_rAnswer.get(); }
   const SetupChoiceC& choice() const { return m_rChoice; }
@@ -127,11 +128,21 @@ TEST_F(SetupDialogTest, AnswersByTheWayItIsClosed) {
     const Window window = m_rX.wait_for_window(DIALOG_TITLE);
     ASSERT_NE(window, 0u);
     switch (c.m_eClose) {
-      case CloseE::PLAY_BUTTON: click(window, DIALOG_PLAY_RECT); break;
-      case CloseE::ENTER: send_keys(window, "Return"); break;
-      case CloseE::EXIT_BUTTON: click(window, DIALOG_EXIT_RECT); break;
-      case CloseE::ESCAPE: send_keys(window, "Escape"); break;
-      case CloseE::CLOSE_WINDOW: m_rX.close(window); break;
+      case CloseE::PLAY_BUTTON:
+        click(window, DIALOG_PLAY_RECT);
+        break;
+      case CloseE::ENTER:
+        send_keys(window, "Return");
+        break;
+      case CloseE::EXIT_BUTTON:
+        click(window, DIALOG_EXIT_RECT);
+        break;
+      case CloseE::ESCAPE:
+        send_keys(window, "Escape");
+        break;
+      case CloseE::CLOSE_WINDOW:
+        m_rX.close(window);
+        break;
     }
     ASSERT_TRUE(run.finished());
     EXPECT_EQ(run.answer(), c.m_bPlay);
@@ -154,7 +165,7 @@ TEST_F(SetupDialogTest, ShowsThePictureBesideTheControlsInTheMiddleOfTheScreen) 
   m_rX.screen_size(screen_w, screen_h);
   EXPECT_NEAR(x, screen_w - (x + width), 1);  // equal margins
   EXPECT_NEAR(y, screen_h - (y + height), 1);
-  const XCaptureC capture = capture_with_picture(window, DialogPictureE::SETUP);
+  const XCaptureC capture = wait_for_drawing(window, DialogPictureE::SETUP);
   ASSERT_FALSE(capture.is_empty());
   // The frame is dark; the buttons are light faces edged in dark.
   EXPECT_LT(capture.at(0, 0).r, 100);
@@ -181,9 +192,13 @@ TEST_F(SetupDialogTest, FullscreenBoxSwitchesTheResolutionListOffAndOn) {
     SetupDialogRunC run({false, 3});
     const Window window = m_rX.wait_for_window(DIALOG_TITLE);
     ASSERT_NE(window, 0u);
-    enabled = list_pixels(capture_with_picture(window, DialogPictureE::SETUP));
+    const XCaptureC first = wait_for_drawing(window, DialogPictureE::SETUP);
+    ASSERT_FALSE(first.is_empty());
+    enabled = list_pixels(first);
     click(window, DIALOG_FULLSCREEN_RECT);
-    EXPECT_TRUE(wait_until([&] { return list_pixels(m_rX.capture(window)) != enabled; }));
+    EXPECT_FALSE(wait_for_drawing(window, DialogPictureE::SETUP, [&](const XCaptureC& c) {
+                   return list_pixels(c) != enabled;
+                 }).is_empty());
     click(window, DIALOG_RESOLUTION_RECT);
     send_keys(window, "Down Return");
     ASSERT_TRUE(run.finished());
@@ -196,11 +211,15 @@ TEST_F(SetupDialogTest, FullscreenBoxSwitchesTheResolutionListOffAndOn) {
     SetupDialogRunC run({false, 3});
     const Window window = m_rX.wait_for_window(DIALOG_TITLE);
     ASSERT_NE(window, 0u);
-    capture_with_picture(window, DialogPictureE::SETUP);
+    wait_for_drawing(window, DialogPictureE::SETUP);
     click(window, DIALOG_FULLSCREEN_RECT);
-    EXPECT_TRUE(wait_until([&] { return list_pixels(m_rX.capture(window)) != enabled; }));
+    EXPECT_FALSE(wait_for_drawing(window, DialogPictureE::SETUP, [&](const XCaptureC& c) {
+                   return list_pixels(c) != enabled;
+                 }).is_empty());
     click(window, DIALOG_FULLSCREEN_RECT);
-    EXPECT_TRUE(wait_until([&] { return list_pixels(m_rX.capture(window)) == enabled; }));
+    EXPECT_FALSE(wait_for_drawing(window, DialogPictureE::SETUP, [&](const XCaptureC& c) {
+                   return list_pixels(c) == enabled;
+                 }).is_empty());
     click(window, DIALOG_RESOLUTION_RECT);
     send_keys(window, "Down Return");
     click(window, DIALOG_PLAY_RECT);

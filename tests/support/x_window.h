@@ -6,11 +6,15 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -119,7 +123,11 @@ class XTestDisplayC {
     XSync(m_pDisplay, False);
   }
 
+  // Raises the window first: other programs' windows may lie over it, and X
+  // reads whatever is on the screen. A window that was covered redraws a
+  // moment later, so callers poll until they see what they wait for.
   XCaptureC capture(Window window) {
+    raise(window);
     XCaptureC capture;
     int x = 0, y = 0, width = 0, height = 0;
     if (!geometry(window, x, y, width, height)) return capture;
@@ -131,8 +139,8 @@ class XTestDisplayC {
     for (int j = 0; j < height; ++j) {
       for (int i = 0; i < width; ++i) {
         const unsigned long p = XGetPixel(image, i, j);
-        capture.m_vPixels.push_back({channel(p, image->red_mask), channel(p, image->green_mask),
-                                     channel(p, image->blue_mask)});
+        capture.m_vPixels.push_back(
+            {channel(p, image->red_mask), channel(p, image->green_mask), channel(p, image->blue_mask)});
       }
     }
     XDestroyImage(image);
@@ -141,6 +149,7 @@ class XTestDisplayC {
 
   // A left click at (x, y) inside the window: press, then release.
   void click(Window window, int x, int y) {
+    XErrorTrapC trap(m_pDisplay);  // the window may have closed already
     for (int type : {ButtonPress, ButtonRelease}) {
       XEvent event{};
       event.xbutton.type = type;
@@ -164,6 +173,7 @@ class XTestDisplayC {
 
   // What a window manager sends when the viewer closes the window.
   void close(Window window) {
+    XErrorTrapC trap(m_pDisplay);
     XEvent event{};
     event.xclient.type = ClientMessage;
     event.xclient.window = window;
@@ -191,8 +201,8 @@ class XTestDisplayC {
     unsigned long items = 0, after = 0;
     unsigned char* data = nullptr;
     long pid = -1;
-    if (XGetWindowProperty(m_pDisplay, window, XInternAtom(m_pDisplay, "_NET_WM_PID", False), 0, 1, False,
-                           XA_CARDINAL, &type, &format, &items, &after, &data) == Success &&
+    if (XGetWindowProperty(m_pDisplay, window, XInternAtom(m_pDisplay, "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL,
+                           &type, &format, &items, &after, &data) == Success &&
         data && items == 1 && format == 32) {
       pid = *reinterpret_cast<long*>(data);
     }
@@ -210,6 +220,30 @@ class XTestDisplayC {
   }
 
   Display* m_pDisplay;
+};
+
+// Held by a test while it drives windows on the X server in DISPLAY, so that
+// tests in other processes on the same server wait for their turn: pop-up
+// menus grab the pointer and keyboard, and windows placed at the same spot
+// would cover each other.
+class XServerTurnC {
+ public:
+  XServerTurnC() {
+    std::string name = "kalindro-x-turn";
+    for (const char* c = std::getenv("DISPLAY"); c && *c; ++c)
+      name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+    const std::string path = (std::filesystem::temp_directory_path() / (name + ".lock")).string();
+    m_i32Fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (m_i32Fd >= 0) flock(m_i32Fd, LOCK_EX);
+  }
+  ~XServerTurnC() {
+    if (m_i32Fd >= 0) close(m_i32Fd);  // releases the lock
+  }
+  XServerTurnC(const XServerTurnC&) = delete;
+  XServerTurnC& operator=(const XServerTurnC&) = delete;
+
+ private:
+  int m_i32Fd = -1;
 };
 
 // Sends keys to the window with xdotool (as events to the window itself).
