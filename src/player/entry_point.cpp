@@ -115,7 +115,7 @@ int run_player(int argc, char** argv) {
     }
     return 0;
   }
-  PlainStartupUiC ui;
+  DialogStartupUiC ui;
   StartupSourcesC sources;
   sources.m_sModuleDirectory = executable_directory(argc > 0 ? argv[0] : nullptr);
   return run_startup(ui, g_rPlayerState, sources);

@@ -8,6 +8,8 @@
 #include "platform/shared_library.h"
 #include "player/fatal_error.h"
 #include "player/player.h"
+#include "player/resolution_table.h"
+#include "player/setup_dialog.h"
 #include "plugin/plugin_module.h"
 #include "project/builtin_classes.h"
 
@@ -15,13 +17,6 @@ namespace {
 
 // The effect modules the player carries, in registration order.
 constexpr const char* EFFECT_MODULES[] = {"blurplugin.so", "plasma.so"};
-
-struct ResolutionC {
-  int m_i32Width;
-  int m_i32Height;
-};
-constexpr ResolutionC RESOLUTIONS[] = {{400, 300},  {512, 384},  {640, 480},   {800, 600},  {1024, 768},
-                                       {1152, 864}, {1280, 960}, {1280, 1024}, {1600, 1200}};
 
 bool modules_from_disk(int run_mode) {
   return run_mode == RUN_MODE_MODULES_FROM_DISK || run_mode == RUN_MODE_ALL_FROM_DISK;
@@ -102,22 +97,23 @@ void load_music_and_project(PlayerC& player, const StartupSourcesC& sources, int
 
 }  // namespace
 
-bool PlainStartupUiC::show_setup_dialog(PlayerStateC& state) {
-  state.m_bFullScreen = true;
+bool DialogStartupUiC::show_setup_dialog(PlayerStateC& state) {
+  SetupChoiceC choice{state.m_bFullScreen, state.m_i32ResolutionIndex};
+  if (!::show_setup_dialog(choice)) return false;
+  state.m_bFullScreen = choice.m_bFullscreen;
+  state.m_i32ResolutionIndex = choice.m_i32ResolutionIndex;
   return true;
 }
+
+void DialogStartupUiC::start_loading_window() { m_rLoadingWindow.start(); }
+void DialogStartupUiC::post_progress(int percent) { m_rLoadingWindow.post_progress(percent); }
+void DialogStartupUiC::close_loading_window() { m_rLoadingWindow.quit_and_wait(); }
 
 void register_all_classes(ClassRegistryC& registry, const StartupSourcesC& sources, int run_mode) {
   registry.load_modules("plugins");
   // The sound library is part of the engine here: nothing to load or bind.
   register_builtin_classes(registry);
   for (const char* name : EFFECT_MODULES) register_module(registry, name, sources, run_mode);
-}
-
-void resolution_size(int index, int& width, int& height) {
-  if (index < 0 || index >= static_cast<int>(std::size(RESOLUTIONS))) return;
-  width = RESOLUTIONS[index].m_i32Width;
-  height = RESOLUTIONS[index].m_i32Height;
 }
 
 int run_startup(StartupUiC& ui, PlayerStateC& state, const StartupSourcesC& sources) {
@@ -130,9 +126,10 @@ int run_startup(StartupUiC& ui, PlayerStateC& state, const StartupSourcesC& sour
     register_all_classes(player.get_registry(), sources, state.m_i32RunMode);
 
     if (!player.init(nullptr, state.m_bFullScreen)) fatal_error("Player failed to initialize.", 3);
-    int width = 640, height = 480;
-    resolution_size(state.m_i32ResolutionIndex, width, height);
-    player.set_screen_size(width, height);
+    player.set_screen_size(640, 480);
+    if (const ResolutionC* size = find_resolution(state.m_i32ResolutionIndex)) {
+      player.set_screen_size(size->m_i32Width, size->m_i32Height);
+    }
     player.set_progress_callback([&ui](float progress) { ui.post_progress(static_cast<int>(progress)); });
 
     load_music_and_project(player, sources, state.m_i32RunMode);

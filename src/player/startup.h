@@ -6,6 +6,7 @@
 #include <string>
 
 #include "player/entry_point.h"
+#include "player/loading_window.h"
 #include "plugin/class_registry.h"
 #include "player/player_state.h"
 
@@ -24,14 +25,17 @@ class StartupUiC {
   virtual void close_loading_window() = 0;
 };
 
-// No windows: answers "play" with the setup dialog's defaults (full screen,
-// the resolution index as it stands).
-class PlainStartupUiC : public StartupUiC {
+// The player's own: the setup dialog and the loading window (which show
+// nothing in headless runs, see setup_dialog.h).
+class DialogStartupUiC : public StartupUiC {
  public:
   bool show_setup_dialog(PlayerStateC& state) override;
-  void start_loading_window() override {}
-  void post_progress(int) override {}
-  void close_loading_window() override {}
+  void start_loading_window() override;
+  void post_progress(int percent) override;
+  void close_loading_window() override;
+
+ private:
+  LoadingWindowC m_rLoadingWindow;
 };
 
 // Where a run finds what it plays: the embedded resources through `lookup`,
@@ -51,7 +55,3 @@ void register_all_classes(ClassRegistryC& registry, const StartupSourcesC& sourc
 // Runs the whole sequence for `state`'s run mode and answers the main loop's
 // result: 0 after "exit" in the setup dialog or a normal end.
 int run_startup(StartupUiC& ui, PlayerStateC& state, const StartupSourcesC& sources);
-
-// Full-screen size for a resolution index of the setup dialog's list; any
-// other index leaves the size as it is.
-void resolution_size(int index, int& width, int& height);

@@ -150,20 +150,4 @@ TEST_F(StartupTest, MissingMusicOrProjectIsFatal) {
               "Fatal Error: loading demo failed.");
 }
 
-TEST(Startup, ResolutionTable) {
-  const struct {
-    int m_i32Index;
-    int m_i32Width;
-    int m_i32Height;
-  } cases[] = {{0, 400, 300},    {1, 512, 384},    {2, 640, 480},   {3, 800, 600},   {4, 1024, 768},
-               {5, 1152, 864},   {6, 1280, 960},   {7, 1280, 1024}, {8, 1600, 1200}, {9, 640, 480},
-               {-1, 640, 480}};
-  for (const auto& c : cases) {
-    int width = 640, height = 480;
-    resolution_size(c.m_i32Index, width, height);
-    EXPECT_EQ(width, c.m_i32Width) << c.m_i32Index;
-    EXPECT_EQ(height, c.m_i32Height) << c.m_i32Index;
-  }
-}
-
 }  // namespace

@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\nleak:libfontconfig.so\n"; }
 
 int main(int argc, char** argv) {
   setenv("KALINDRO_HEADLESS", "1", 0);

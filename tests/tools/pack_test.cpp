@@ -154,11 +154,12 @@ TEST_F(PackTest, TwoArgumentsAreFatalAndWriteNothing) {
   expect_absent("blurplugin.so");
 }
 
-TEST_F(PackTest, PlayingModeEndsCleanlyUntilPlaybackExists) {
+TEST_F(PackTest, PlayingWithModulesThatAreNoModulesIsFatal) {
   ASSERT_EQ(pack_all(PLAYER, packed()).m_i32ExitCode, 0);
   const RunResultC run = play({});
-  EXPECT_EQ(run.m_i32ExitCode, 0);
-  EXPECT_NE(run.m_sOutput.find("Kalindro Player: "), std::string::npos) << run.m_sOutput;
+  EXPECT_EQ(run.m_i32ExitCode, 1);
+  EXPECT_NE(run.m_sOutput.find("Fatal Error: blurplugin.so failed to be loaded."), std::string::npos)
+      << run.m_sOutput;
   EXPECT_TRUE(fs::is_empty(m_rDir.file("cwd")));
 }
 

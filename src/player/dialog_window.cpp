@@ -1,0 +1,109 @@
+#include "player/dialog_window.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Box.H>
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Check_Button.H>
+#include <FL/Fl_Choice.H>
+#include <FL/Fl_Double_Window.H>
+#include <FL/Fl_RGB_Image.H>
+#include <FL/x.H>
+#include <X11/Xatom.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+// Close to the 8-point sans face the layout was drawn for.
+constexpr int LABEL_SIZE = 11;
+
+bool env_is_one(const char* name) {
+  const char* value = std::getenv(name);
+  return value && std::strcmp(value, "1") == 0;
+}
+
+template <class WidgetT>
+WidgetT* add_control(const DialogRectC& r, const char* label) {
+  auto* widget = new WidgetT(r.m_i32X + DIALOG_FRAME, r.m_i32Y + DIALOG_FRAME, r.m_i32Width, r.m_i32Height, label);
+  widget->labelsize(LABEL_SIZE);
+  return widget;
+}
+
+Fl_Button* add_flat_button(const DialogRectC& r, const char* label) {
+  Fl_Button* button = add_control<Fl_Button>(r, label);
+  button->box(FL_BORDER_BOX);
+  button->down_box(FL_BORDER_BOX);
+  return button;
+}
+}  // namespace
+
+bool dialog_windows_available() {
+  if (env_is_one("KALINDRO_HEADLESS") && !env_is_one("KALINDRO_SHOW_DIALOGS")) return false;
+  if (fl_display) return true;
+  // FLTK ends the process when it cannot open the display itself, so it is
+  // handed one that is known to work.
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return false;
+  fl_open_display(display);
+  return true;
+}
+
+DialogWindowC::DialogWindowC(DialogPictureE picture) {
+  const int width = DIALOG_WIDTH + 2 * DIALOG_FRAME;
+  const int height = DIALOG_HEIGHT + 2 * DIALOG_FRAME;
+  m_pWindow = new Fl_Double_Window(width, height, DIALOG_TITLE);
+  m_pWindow->box(FL_BORDER_BOX);
+  m_pWindow->border(0);
+
+  m_pPicture = add_control<Fl_Box>(DIALOG_PICTURE_RECT, nullptr);
+  m_pPicture->box(FL_NO_BOX);
+  if (decode_dialog_picture(picture, m_rPictureData)) {
+    m_pPictureImage = new Fl_RGB_Image(m_rPictureData.m_rData.data(), static_cast<int>(m_rPictureData.m_ui32Width),
+                                       static_cast<int>(m_rPictureData.m_ui32Height), 3);
+    m_pPicture->image(m_pPictureImage);
+  }
+
+  m_pPlay = add_flat_button(DIALOG_PLAY_RECT, "play");
+  m_pExit = add_flat_button(DIALOG_EXIT_RECT, "exit");
+  m_pWww = add_flat_button(DIALOG_WWW_RECT, "www");
+  m_pResolution = add_control<Fl_Choice>(DIALOG_RESOLUTION_RECT, nullptr);
+  m_pResolution->box(FL_BORDER_BOX);
+  m_pResolution->down_box(FL_BORDER_BOX);
+  m_pResolution->textsize(LABEL_SIZE);
+  m_pFullscreen = add_control<Fl_Check_Button>(DIALOG_FULLSCREEN_RECT, "Fullscreen");
+  m_pWindow->end();
+}
+
+DialogWindowC::~DialogWindowC() {
+  hide();
+  delete m_pWindow;  // and its controls
+  delete m_pPictureImage;
+}
+
+void DialogWindowC::disable_controls() {
+  m_pPlay->deactivate();
+  m_pExit->deactivate();
+  m_pWww->deactivate();
+  m_pResolution->deactivate();
+  m_pFullscreen->deactivate();
+}
+
+void DialogWindowC::show_centred() {
+  int x = 0, y = 0, w = 0, h = 0;
+  Fl::screen_xywh(x, y, w, h, 0);
+  m_pWindow->position(x + (w - m_pWindow->w()) / 2, y + (h - m_pWindow->h()) / 2);
+  m_pWindow->show();
+  // Lets window managers (and tests) tell which process a "Quirn" window is.
+  const long pid = getpid();
+  XChangeProperty(fl_display, fl_xid(m_pWindow), XInternAtom(fl_display, "_NET_WM_PID", False), XA_CARDINAL, 32,
+                  PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);
+  Fl::flush();
+  XFlush(fl_display);
+}
+
+void DialogWindowC::hide() {
+  if (!m_pWindow->shown()) return;
+  m_pWindow->hide();
+  XSync(fl_display, False);
+}
