@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "device/opengl_device.h"
+#include "effects/rotosphere_effect.h"
 #include "effects/ximage_effect.h"
 #include "image/jpeg_importer.h"
 #include "image/png_importer.h"
@@ -18,6 +19,7 @@ void register_builtin_classes(ClassRegistryC& registry) {
       &PluginClass::JPG_JP2_IMPORTER_DESC,
       &PluginClass::GLPNG_IMPORTER_DESC,
       &PluginClass::PNG_IMPORTER_DESC,
+      &PluginClass::ROTOSPHERE_EFFECT_DESC,
   };
   for (PluginClass::ClassDescC* desc : table) registry.add_descriptor(desc);
 }

@@ -97,7 +97,8 @@ TEST_F(StartupTest, ClassesRegisterInTheirFixedOrder) {
   const std::vector<std::string> expected = {
       "scanned.so:Scanned",    "<internal>:OpenGL Device Driver", "<internal>:X-Image",
       "<internal>:JPG Image ", "<internal>:JPG Image ",           "<internal>:PNG Image ",
-      "<internal>:PNG Image ", "blurplugin.so:Blur",              "plasma.so:Scanned",
+      "<internal>:PNG Image ", "<internal>:RotoSphere",           "blurplugin.so:Blur",
+      "plasma.so:Scanned",
   };
   EXPECT_EQ(sources_of(registry), expected);
 }

@@ -21,6 +21,7 @@ TEST(BuiltinClasses, RegisteredInTheirFixedOrder) {
       {{0x12c4aa04, 0xea423b33}, "Importer for JPG and JPEG-2000 images"},
       {{0x12c4aa04, 0xea423b31}, "Importer for PNG images based on glPNG"},
       {{0x12c4aa04, 0xea423b32}, "Importer for PNG images"},
+      {{0x28da139d, 0xa12b471f}, "RotoSphere effect"},
   };
   ASSERT_EQ(registry.get_descriptor_count(), static_cast<int>(std::size(expected)));
   for (int i = 0; i < registry.get_descriptor_count(); ++i) {
