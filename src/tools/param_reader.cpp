@@ -197,8 +197,10 @@ uint32_t read_key_flags(const JsonPlaceC& key) {
   if (key.has("interpolation") && key.has("flags")) key.fail("give either \"interpolation\" or \"flags\"");
   if (key.has("flags")) return key.member("flags").as_flags();
   const JsonPlaceC place = key.member("interpolation");
-  if (!place.get().is_string()) place.fail("expected \"linear\", \"smooth\" or \"hold\"");
-  return static_cast<uint32_t>(named_value_from_json(INTERPOLATION_NAMES, place));
+  const std::string name = place.get().is_string() ? place.as_text() : "";
+  for (const NamedValueC& n : INTERPOLATION_NAMES)
+    if (name == n.m_sName) return static_cast<uint32_t>(n.m_i32Value);
+  place.fail("expected \"linear\", \"smooth\" or \"hold\" (other key flags go in \"flags\")");
 }
 
 void read_float_key(KeyframeC* key, const JsonPlaceC& place, int components) {
