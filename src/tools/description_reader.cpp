@@ -29,13 +29,13 @@ namespace {
 constexpr size_t NAME_LIMIT = 255;
 
 // Objects made by class id go back through their own release.
-struct ReleaseD {
+struct ReleaseC {
   void operator()(PluginObjectC* object) const {
     if (object) object->release();
   }
 };
 template <typename T>
-using OwnedT = std::unique_ptr<T, ReleaseD>;
+using OwnedT = std::unique_ptr<T, ReleaseC>;
 
 // The object the registry makes for `id`, when it is a T.
 template <typename T>
@@ -202,16 +202,16 @@ class BuilderC {
       if (entry.m_bFolder == e.has("file")) e.fail("an entry is either {\"file\": PATH} or {\"folder\": NAME}");
       const char* key_field = e.has("id") ? "id" : e.has("name") ? "name" : entry.m_bFolder ? "folder" : "file";
       entry.m_sKey = e.member(key_field).as_text();
-      for (size_t j = 0; j < m_rEntries.size(); ++j) {
-        if (m_rEntries[j].m_sKey == entry.m_sKey)
+      for (size_t j = 0; j < m_vEntries.size(); ++j) {
+        if (m_vEntries[j].m_sKey == entry.m_sKey)
           e.member(key_field).fail("\"" + entry.m_sKey + "\" already names entry " + std::to_string(j) +
                                    "; give one of them an \"id\"");
       }
-      m_rEntries.push_back(entry);
+      m_vEntries.push_back(entry);
     }
     for (size_t i = 0; i < n; ++i) {
       const JsonPlaceC e = place.item(i);
-      FileHandleC* handle = m_rEntries[i].m_bFolder ? read_folder(e) : read_file(e);
+      FileHandleC* handle = m_vEntries[i].m_bFolder ? read_folder(e) : read_file(e);
       if (e.has("parent")) handle->set_parent(read_parent(e.member("parent")));
     }
   }
@@ -309,13 +309,13 @@ class BuilderC {
     const std::string key = place.as_text();
     const int index = find_entry(key);
     if (index < 0) place.fail("no folder \"" + key + "\" in the file list");
-    if (!m_rEntries[static_cast<size_t>(index)].m_bFolder) place.fail("\"" + key + "\" is a file, not a folder");
+    if (!m_vEntries[static_cast<size_t>(index)].m_bFolder) place.fail("\"" + key + "\" is a file, not a folder");
     return index;
   }
 
   int find_entry(const std::string& key) const {
-    for (size_t i = 0; i < m_rEntries.size(); ++i)
-      if (m_rEntries[i].m_sKey == key) return static_cast<int>(i);
+    for (size_t i = 0; i < m_vEntries.size(); ++i)
+      if (m_vEntries[i].m_sKey == key) return static_cast<int>(i);
     return -1;
   }
 
@@ -323,7 +323,7 @@ class BuilderC {
     const std::string key = place.as_text();
     const int index = find_entry(key);
     if (index < 0) place.fail("no file \"" + key + "\" in the file list");
-    if (m_rEntries[static_cast<size_t>(index)].m_bFolder) place.fail("\"" + key + "\" is a folder, not a file");
+    if (m_vEntries[static_cast<size_t>(index)].m_bFolder) place.fail("\"" + key + "\" is a folder, not a file");
     return m_rProduction.get_file_list()->get_handle(index);
   }
 
@@ -409,7 +409,7 @@ class BuilderC {
   ProductionC& m_rProduction;
   ClassRegistryC& m_rRegistry;
   fs::path m_rBase;
-  std::vector<EntryC> m_rEntries;
+  std::vector<EntryC> m_vEntries;
 };
 
 }  // namespace

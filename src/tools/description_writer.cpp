@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct ReleaseD {
+struct ReleaseC {
   void operator()(PluginObjectC* object) const {
     if (object) object->release();
   }
@@ -154,17 +154,17 @@ class DescriberC {
       std::string key = h->get_importable() ? h->get_importable()->get_file_name() : h->get_name();
       const bool taken = key_index(key) >= 0;
       for (int k = 2; key_index(key) >= 0; ++k) key = entry_key_base(h) + " #" + std::to_string(k);
-      m_rKeys.push_back(key);
+      m_vKeys.push_back(key);
       needs_id.push_back(taken);
     }
     JsonT entries = JsonT::array();
     for (int i = 0; i < n; ++i) {
       const FileHandleC* h = list->get_handle(i);
       JsonT entry = h->get_importable() ? describe_file(i, *h) : JsonT{{"folder", h->get_name()}};
-      if (needs_id[static_cast<size_t>(i)]) entry["id"] = m_rKeys[static_cast<size_t>(i)];
+      if (needs_id[static_cast<size_t>(i)]) entry["id"] = m_vKeys[static_cast<size_t>(i)];
       const int32_t parent = h->get_parent();
       if (parent >= 0 && parent < n && list->get_handle(parent)->is_folder() && !list->get_handle(parent)->get_importable()) {
-        entry["parent"] = m_rKeys[static_cast<size_t>(parent)];
+        entry["parent"] = m_vKeys[static_cast<size_t>(parent)];
       } else if (parent != -1) {
         entry["parent"] = parent;
       }
@@ -180,8 +180,8 @@ class DescriberC {
   }
 
   int key_index(const std::string& key) const {
-    for (size_t i = 0; i < m_rKeys.size(); ++i)
-      if (m_rKeys[i] == key) return static_cast<int>(i);
+    for (size_t i = 0; i < m_vKeys.size(); ++i)
+      if (m_vKeys[i] == key) return static_cast<int>(i);
     return -1;
   }
 
@@ -205,7 +205,7 @@ class DescriberC {
     if (!(importer_for_extension(m_rRegistry, extension.empty() ? "" : extension.substr(1)) == id))
       out["importer"] = class_reference(m_rRegistry, ClassRoleE::IMPORTER, id);
     if (const auto* image = dynamic_cast<const ImageImportableC*>(importable)) {
-      std::unique_ptr<PluginObjectC, ReleaseD> fresh(m_rRegistry.create_object(id));
+      std::unique_ptr<PluginObjectC, ReleaseC> fresh(m_rRegistry.create_object(id));
       const auto* fresh_image = dynamic_cast<const ImageImportableC*>(fresh.get());
       const ImageSettingsC* own = image->get_import_settings();
       if (own && fresh_image && fresh_image->get_import_settings()) {
@@ -236,13 +236,13 @@ class DescriberC {
     std::error_code ec;
     fs::create_directories(m_rFilesFolder, ec);
     std::string name = plain_file_name(stored_name);
-    for (const std::string& used : m_rWrittenNames) {
+    for (const std::string& used : m_vWrittenNames) {
       if (used == name) {
         name = std::to_string(index) + "_" + name;
         break;
       }
     }
-    m_rWrittenNames.push_back(name);
+    m_vWrittenNames.push_back(name);
     const fs::path path = m_rFilesFolder / name;
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -254,7 +254,7 @@ class DescriberC {
     if (!file) return nullptr;
     const ImportListC* list = m_rProduction.get_file_list();
     for (int i = 0; list && i < list->get_handle_count(); ++i)
-      if (list->get_handle(i) == file) return m_rKeys[static_cast<size_t>(i)];
+      if (list->get_handle(i) == file) return m_vKeys[static_cast<size_t>(i)];
     throw DescribeErrorC{"a parameter refers to a file that is not in the file list"};
   }
 
@@ -276,7 +276,7 @@ class DescriberC {
 
   JsonT describe_effect(EffectC& effect) {
     const ClassKeyC id = effect.get_class_id();
-    std::unique_ptr<PluginObjectC, ReleaseD> made(m_rRegistry.create_object(id));
+    std::unique_ptr<PluginObjectC, ReleaseC> made(m_rRegistry.create_object(id));
     auto* fresh = dynamic_cast<EffectC*>(made.get());
     JsonT out = JsonT::object();
     out["class"] = class_reference(m_rRegistry, ClassRoleE::EFFECT, id);
@@ -353,8 +353,8 @@ class DescriberC {
   ClassRegistryC& m_rRegistry;
   fs::path m_rFilesFolder;
   fs::path m_rDescriptionFolder;
-  std::vector<std::string> m_rKeys;
-  std::vector<std::string> m_rWrittenNames;
+  std::vector<std::string> m_vKeys;
+  std::vector<std::string> m_vWrittenNames;
 };
 
 }  // namespace

@@ -48,12 +48,12 @@ class TestImportableC : public ImportableC, public FileContentC {
   bool import_file(const char* path, void*) override {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
-    m_rContent.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    m_vContent.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     m_sFileName = path;
     return true;
   }
   bool get_file_content(std::vector<uint8_t>& bytes) const override {
-    bytes = m_rContent;
+    bytes = m_vContent;
     return true;
   }
   void set_file_name(const char* name) override { m_sFileName = name; }
@@ -69,7 +69,7 @@ class TestImportableC : public ImportableC, public FileContentC {
   ClassKeyC get_default_effect() const override { return {0x18da039d, 0xa74b471f}; }
 
   std::string m_sFileName;
-  std::vector<uint8_t> m_rContent;
+  std::vector<uint8_t> m_vContent;
   FileHandleC* m_pReference = nullptr;
   int m_i32Initialized = 0;
 };
