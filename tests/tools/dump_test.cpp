@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "io/chunk_loop.h"
+#include "io/chunk_reader.h"
+#include "io/chunk_writer.h"
 #include "tools/authoring_support.h"
 #include "tools/build_command.h"
 #include "tools/description_format.h"
@@ -13,12 +16,48 @@
 namespace {
 
 // Runs a command function in-process with argv built from `args`.
-int run_in_process(int (*command)(int, char**, void (*)(ClassRegistryC&)), std::vector<std::string> args) {
+int run_in_process(int (*command)(int, char**, void (*)(ClassRegistryC&)), std::vector<std::string> args,
+                   void (*register_classes)(ClassRegistryC&) = register_authoring_classes) {
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
-  return command(static_cast<int>(args.size()), argv.data(), register_authoring_classes);
+  return command(static_cast<int>(args.size()), argv.data(), register_classes);
 }
+
+// An effect that saves a number outside its parameter groups: a description
+// cannot carry it, and the dump must notice.
+inline const ClassKeyC HIDDEN_STATE_ID{0x5a3b1e00, 99};
+class HiddenStateEffectC : public SampleEffectC {
+ public:
+  HiddenStateEffectC* create() const override { return new HiddenStateEffectC(); }
+  uint32_t save(ChunkWriterC* w) override {
+    SampleEffectC::save(w);
+    w->begin_chunk(0x9000, 1);
+    w->write_i32(m_i32Hidden);
+    return w->end_chunk();
+  }
+  uint32_t load(ChunkReaderC* r) override {
+    return read_chunks(r, {{EFFECT_BASE_CHUNK, {1}, [&](uint32_t) { return EffectC::load(r); }},
+                           {0x2000, {1}, [&](uint32_t) { return m_rTransform.load(r); }},
+                           {0x3000, {1}, [&](uint32_t) { return m_rAttributes.load(r); }},
+                           {0x9000, {1}, [&](uint32_t) { return r->read_i32(m_i32Hidden); }}});
+  }
+  ClassKeyC get_class_id() const override { return HIDDEN_STATE_ID; }
+  const char* get_class_name() const override { return "Hidden"; }
+  int32_t m_i32Hidden = 0;
+};
+const PluginClass::ClassInfoC HIDDEN_STATE_INFO = {
+    "Hidden", "Effect with state outside its groups", PluginClass::CLASS_KIND_EFFECT, HIDDEN_STATE_ID, FAMILY_EFFECT,
+    "res://hidden.html", nullptr, true};
+PluginClass::SimpleClassDescC<HiddenStateEffectC> g_rHiddenStateDesc{HIDDEN_STATE_INFO};
+
+// An importable that keeps no file it could give back.
+class OpaqueImportableC : public TestImportableC {
+ public:
+  OpaqueImportableC* create() const override { return new OpaqueImportableC(); }
+  bool get_file_content(std::vector<uint8_t>&) const override { return false; }
+  const char* get_class_name() const override { return "Opaque File"; }
+};
 
 class DumpTest : public ::testing::Test {
  protected:
@@ -116,6 +155,42 @@ TEST_F(DumpTest, StoredPicturesAreWrittenBackAsTheFilesTheyWere) {
   EXPECT_EQ(d["files"][1]["id"], "png/basn6a08.png #2");
   EXPECT_EQ(d["files"][2]["settings"], JsonT::parse(R"({"transparency": "blend2"})"));
   EXPECT_EQ(d["files"][3]["file"], "pictures/goldenears.jp2");
+}
+
+TEST_F(DumpTest, WhatADescriptionCannotCarryFailsTheDump) {
+  // State outside the groups: the self-check finds the difference.
+  ProductionC p(&m_rRegistry);
+  p.reset();
+  p.get_device_list()->add(new NullDeviceC());
+  auto* layer = new TimelineLayerC(p.get_composition());
+  auto* effect = new HiddenStateEffectC();
+  effect->m_i32Hidden = 5;
+  layer->add_effect(effect);
+  p.get_composition()->add_layer(layer);
+  const std::string project = m_rDir.file("hidden.dmo");
+  ASSERT_EQ(p.save_to_file(project.c_str()), 0u);
+  testing::internal::CaptureStderr();
+  const int status = run_in_process(run_dump_command_with, {"dump", project, "-o", m_rDir.file("hidden.json")},
+                                    [](ClassRegistryC& r) {
+                                      register_authoring_classes(r);
+                                      r.add_descriptor(&g_rHiddenStateDesc);
+                                    });
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(status, 1);
+  EXPECT_NE(err.find("hidden.dmo: the description does not give the same project back: the rebuilt project differs "
+                     "from the loaded one from byte "),
+            std::string::npos)
+      << err;
+
+  // A file whose content the importable cannot give back.
+  ProductionC opaque(&m_rRegistry);
+  opaque.reset();
+  auto* importable = new OpaqueImportableC();
+  importable->m_sFileName = "data/blob.bin";
+  opaque.get_file_list()->add_importable(importable, nullptr);
+  JsonT d;
+  EXPECT_EQ(describe_production(opaque, m_rDir.path() / "files", m_rDir.path(), d),
+            "file entry 0 (Opaque File \"data/blob.bin\") holds no file content that could be written out");
 }
 
 TEST(DumpCommand, TheProgramWritesToStdoutAndReportsFailures) {
