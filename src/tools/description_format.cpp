@@ -296,7 +296,9 @@ std::vector<const PluginClass::ClassDescC*> matching(const std::vector<const Plu
 }
 
 std::string by_name(const PluginClass::ClassDescC* d) { return trimmed(d->get_name()); }
-std::string by_description(const PluginClass::ClassDescC* d) { return d->get_description() ? d->get_description() : ""; }
+std::string by_description(const PluginClass::ClassDescC* d) {
+  return d->get_description() ? d->get_description() : "";
+}
 
 }  // namespace
 

@@ -229,7 +229,8 @@ class BuilderC {
     const JsonPlaceC file_place = e.member("file");
     const std::string path = file_place.as_text();
     if (path.empty()) file_place.fail("empty path");
-    const std::string stored_name = e.has("name") ? e.member("name").as_text(NAME_LIMIT) : file_place.as_text(NAME_LIMIT);
+    const std::string stored_name =
+        e.has("name") ? e.member("name").as_text(NAME_LIMIT) : file_place.as_text(NAME_LIMIT);
     uint32_t flags = 0;
     if (e.has("flags")) {
       flags = e.member("flags").as_flags();

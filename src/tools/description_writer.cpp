@@ -163,7 +163,8 @@ class DescriberC {
       JsonT entry = h->get_importable() ? describe_file(i, *h) : JsonT{{"folder", h->get_name()}};
       if (needs_id[static_cast<size_t>(i)]) entry["id"] = m_vKeys[static_cast<size_t>(i)];
       const int32_t parent = h->get_parent();
-      if (parent >= 0 && parent < n && list->get_handle(parent)->is_folder() && !list->get_handle(parent)->get_importable()) {
+      const FileHandleC* folder = parent >= 0 && parent < n ? list->get_handle(parent) : nullptr;
+      if (folder && folder->is_folder() && !folder->get_importable()) {
         entry["parent"] = m_vKeys[static_cast<size_t>(parent)];
       } else if (parent != -1) {
         entry["parent"] = parent;
@@ -218,7 +219,8 @@ class DescriberC {
 
   static JsonT describe_settings(const ImageSettingsC& s, const ImageSettingsC& fresh) {
     JsonT out = JsonT::object();
-    if (s.m_i32MipmapMode != fresh.m_i32MipmapMode) out["mipmap"] = named_value_to_json(MIPMAP_NAMES, s.m_i32MipmapMode);
+    if (s.m_i32MipmapMode != fresh.m_i32MipmapMode)
+      out["mipmap"] = named_value_to_json(MIPMAP_NAMES, s.m_i32MipmapMode);
     if (s.m_i32TransparencyMode != fresh.m_i32TransparencyMode)
       out["transparency"] = named_value_to_json(TRANSPARENCY_NAMES, s.m_i32TransparencyMode);
     if (s.m_ui8StencilRed != fresh.m_ui8StencilRed || s.m_ui8StencilGreen != fresh.m_ui8StencilGreen ||
@@ -298,9 +300,8 @@ class DescriberC {
         ParameterC* param = group->get_param(i);
         if (!param) continue;
         JsonT value;
-        if (!write_parameter(param, fresh_param(fresh_group, param), [this](const FileHandleC* f) { return file_reference(f); },
-                             value))
-          continue;
+        const auto reference = [this](const FileHandleC* f) { return file_reference(f); };
+        if (!write_parameter(param, fresh_param(fresh_group, param), reference, value)) continue;
         check_addressable(effect, *group, *param);
         group_out[param->get_name()] = value;
       }

@@ -134,7 +134,8 @@ JsonT increment(const ParameterC* param) {
 
 JsonT labels(const IntParamC* param) {
   JsonT out = JsonT::array();
-  for (int i = 0; i < param->get_label_count(); ++i) out.push_back({param->get_label_value(i), param->get_label_name(i)});
+  for (int i = 0; i < param->get_label_count(); ++i)
+    out.push_back({param->get_label_value(i), param->get_label_name(i)});
   return out;
 }
 
@@ -237,7 +238,8 @@ bool write_parameter(ParameterC* param, ParameterC* fresh, const FileReferenceT&
     const AnimTrackC* fresh_track = fresh ? fresh->get_track() : nullptr;
     const int32_t before = fresh_track ? fresh_track->get_before_mode() : RANGE_HOLD;
     const int32_t after = fresh_track ? fresh_track->get_after_mode() : RANGE_HOLD;
-    if (track->get_before_mode() != before) out["before"] = named_value_to_json(RANGE_MODE_NAMES, track->get_before_mode());
+    if (track->get_before_mode() != before)
+      out["before"] = named_value_to_json(RANGE_MODE_NAMES, track->get_before_mode());
     if (track->get_after_mode() != after) out["after"] = named_value_to_json(RANGE_MODE_NAMES, track->get_after_mode());
   }
   if (!fresh || param->get_flags() != expected_flags) out["flags"] = flags_to_json(param->get_flags());

@@ -84,7 +84,9 @@ T* param_of(EffectC* effect, int group, int index) {
   return static_cast<T*>(effect->get_param_group(group)->get_param(index));
 }
 
-KeyframeC* float_key(ParameterC* param, int index) { return static_cast<KeyframeC*>(param->get_track()->get_key(index)); }
+KeyframeC* float_key(ParameterC* param, int index) {
+  return static_cast<KeyframeC*>(param->get_track()->get_key(index));
+}
 
 TEST_F(BuildTest, EveryKindOfSettingLandsInTheObjectTree) {
   ProductionC p(&m_rRegistry);
