@@ -75,6 +75,9 @@ int run_build_command_with(int argc, char** argv, void (*register_classes)(Class
     std::fprintf(stderr, "kalindro build: %s: %s\n", o.m_sDescription.c_str(), error.c_str());
     return 1;
   }
+  std::error_code ec;
+  const fs::path out_folder = fs::path(o.m_sOutput).parent_path();
+  if (!out_folder.empty()) fs::create_directories(out_folder, ec);
   if (production.save_to_file(o.m_sOutput.c_str()) != 0) {
     std::fprintf(stderr, "kalindro build: cannot write \"%s\"\n", o.m_sOutput.c_str());
     return 1;

@@ -112,6 +112,8 @@ int run_dump_command_with(int argc, char** argv, void (*register_classes)(ClassR
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fflush(stdout);
   } else {
+    std::error_code ec;
+    if (!base.empty()) fs::create_directories(base, ec);
     std::ofstream out(o.m_sOutput, std::ios::binary | std::ios::trunc);
     out << text;
     if (!out) {

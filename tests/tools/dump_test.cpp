@@ -202,6 +202,10 @@ TEST(DumpCommand, TheProgramWritesToStdoutAndReportsFailures) {
   const RunResultC out = run_binary(bin, {"dump", "small.dmo"}, dir.path().string());
   EXPECT_EQ(out.m_i32ExitCode, 0);
   EXPECT_EQ(out.m_sOutput, "{\"music\": \"song.mp3\", \"composition\": {\"length\": 4096}}\n");
+  // Folders of -o are made as needed, on both sides.
+  ASSERT_EQ(run_binary(bin, {"dump", "small.dmo", "-o", "a/b/small.json"}, dir.path().string()).m_i32ExitCode, 0);
+  ASSERT_EQ(run_binary(bin, {"build", "a/b/small.json", "-o", "c/d/small.dmo"}, dir.path().string()).m_i32ExitCode, 0);
+  EXPECT_EQ(read_file_bytes(dir.file("c/d/small.dmo")), read_file_bytes(dir.file("small.dmo")));
 
   const RunResultC missing = run_binary(bin, {"dump", "--json", "none.dmo"}, dir.path().string());
   EXPECT_EQ(missing.m_i32ExitCode, 1);
