@@ -56,6 +56,10 @@ class ImageImportableC : public ImportableC {
   // Plain pipeline: deletes the texture, keeps the pixels.
   virtual void release_texture(int unused);
 
+  // The settings import_file takes (an ImageSettingsC), as the importer
+  // holds them; null for importers without settings.
+  virtual const ImageSettingsC* get_import_settings() const { return nullptr; }
+
   TexturePipelineE get_pipeline() const { return m_ePipeline; }
   const ImageSettingsC& get_image_settings() const { return m_rSettings; }
   bool has_picture() const { return m_bHasPicture; }

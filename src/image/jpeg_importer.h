@@ -27,6 +27,7 @@ class JpgImportableC : public StoredImageC {
   const char* get_class_name() const override { return "JPG Image"; }
   const char* get_info() override;
 
+  const ImageSettingsC* get_import_settings() const override { return &m_rSettings; }
   const ImageSettingsC& get_settings() const { return m_rSettings; }
 
  private:

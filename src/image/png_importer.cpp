@@ -33,6 +33,15 @@ bool read_png_file(const char* path, std::vector<uint8_t>& stored) {
   return true;
 }
 
+// The file as it was on disk: the signature import dropped, then the stream.
+bool png_file_content(const StoredImageC& image, std::vector<uint8_t>& bytes) {
+  std::vector<uint8_t> stored;
+  if (!image.StoredImageC::get_file_content(stored)) return false;
+  bytes.assign(PNG_SIGNATURE, PNG_SIGNATURE + 8);
+  bytes.insert(bytes.end(), stored.begin(), stored.end());
+  return true;
+}
+
 }  // namespace
 
 // ---- glPNG ----
@@ -126,6 +135,8 @@ bool GlPngImportableC::import_file(const char* path, void* settings) {
   return decode();
 }
 
+bool GlPngImportableC::get_file_content(std::vector<uint8_t>& bytes) const { return png_file_content(*this, bytes); }
+
 const char* GlPngImportableC::get_info() {
   static char s_acInfo[256];
   if (!m_bLoaded) return IMAGE_ERROR_INFO;
@@ -190,6 +201,8 @@ bool PngImportableC::import_file(const char* path, void*) {
   delete_texture();
   return read_stored(path, read_png_file) && decode();
 }
+
+bool PngImportableC::get_file_content(std::vector<uint8_t>& bytes) const { return png_file_content(*this, bytes); }
 
 const char* PngImportableC::get_info() {
   static char s_acInfo[256];

@@ -22,9 +22,12 @@ class GlPngImportableC : public StoredImageC {
   // Reads a PNG file from disk; `settings` is an ImageSettingsC or null for
   // the importable's own settings.
   bool import_file(const char* path, void* settings) override;
+  // The stored stream behind the PNG signature that import dropped.
+  bool get_file_content(std::vector<uint8_t>& bytes) const override;
   ClassKeyC get_class_id() const override;
   const char* get_class_name() const override { return "PNG Image"; }
   const char* get_info() override;
+  const ImageSettingsC* get_import_settings() const override { return &m_rSettings; }
 
   const ImageSettingsC& get_settings() const { return m_rSettings; }
   void set_settings(const ImageSettingsC& settings) { m_rSettings = settings; }
@@ -52,6 +55,8 @@ class PngImportableC : public StoredImageC {
 
   // Reads a PNG file from disk; there are no settings.
   bool import_file(const char* path, void* settings) override;
+  // The stored stream behind the PNG signature that import dropped.
+  bool get_file_content(std::vector<uint8_t>& bytes) const override;
   ClassKeyC get_class_id() const override;
   const char* get_class_name() const override { return "PNG Image"; }
   const char* get_info() override;

@@ -56,6 +56,12 @@ bool StoredImageC::read_stored(const char* path, bool (*read_file)(const char*, 
   return true;
 }
 
+bool StoredImageC::get_file_content(std::vector<uint8_t>& bytes) const {
+  if (!m_bLoaded || m_rStored.empty()) return false;
+  bytes = m_rStored;
+  return true;
+}
+
 void StoredImageC::copy_stored_from(const StoredImageC& other) {
   m_sFileName = other.m_sFileName;
   m_rStored = other.m_rStored;

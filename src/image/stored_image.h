@@ -13,13 +13,18 @@
 
 #include "image/image_importable.h"
 #include "io/function_ref.h"
+#include "plugin/file_content.h"
 
 constexpr const char* IMAGE_ERROR_INFO = "error loading file";
 
-class StoredImageC : public ImageImportableC {
+class StoredImageC : public ImageImportableC, public FileContentC {
  public:
   const char* get_file_name() const override { return m_sFileName.c_str(); }
   bool is_loaded() const { return m_bLoaded; }
+  // The stored bytes, when they decoded (only those are saved). Importers
+  // that drop a header on import put it back.
+  bool get_file_content(std::vector<uint8_t>& bytes) const override;
+  void set_file_name(const char* name) override { m_sFileName = name ? name : ""; }
 
  protected:
   using ImageImportableC::ImageImportableC;

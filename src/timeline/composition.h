@@ -84,6 +84,19 @@ class CompositionC : public EditObjectC {
   // Appends; the composition owns the layer from now on.
   virtual void add_layer(TimelineLayerC* layer);
 
+  // Settings as an authoring tool writes them; stored as given, without checks.
+  void set_beats_per_minute(int32_t value) { m_i32BeatsPerMinute = value; }
+  void set_units_per_beat(int32_t value) { m_i32UnitsPerBeat = value; }
+  void set_time_param_a(int32_t value) { m_i32TimeParamA = value; }
+  void set_time_param_b(int32_t value) { m_i32TimeParamB = value; }
+  void set_length(int32_t ticks) { m_i32Length = ticks; }
+  void set_size(int32_t width, int32_t height) {
+    m_i32Width = width;
+    m_i32Height = height;
+  }
+  void set_extra(int32_t value) { m_i32Extra = value; }
+  void set_layout_color(const RgbaColorC& color) { m_rLayoutColor = color; }
+
  private:
   void release_layers();
   // Everything but the layers.

@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "tools/build_command.h"
 #include "tools/command.h"
+#include "tools/dump_command.h"
 #include "tools/info_command.h"
 #include "tools/pack_command.h"
 #include "tools/play_command.h"
@@ -18,6 +20,8 @@ struct SubcommandC {
 };
 
 constexpr SubcommandC SUBCOMMANDS[] = {
+    {"build", run_build_command, "build a project file from its JSON description"},
+    {"dump", run_dump_command, "write the JSON description of a project file"},
     {"info", run_info_command, "print a project as a readable tree"},
     {"pack", run_pack_command, "append a production's files to a copy of the player"},
     {"play", run_play_command, "play a loose project in a window, with preview keys"},

@@ -1,5 +1,6 @@
 #include "tools/tool_options.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -42,12 +43,18 @@ bool parse_int_list(const std::string& text, std::vector<int32_t>& values) {
 }
 
 std::string parse_arguments(int argc, char** argv, std::string& positional,
-                            const std::function<std::string(const std::string& name, const std::string& value)>& take) {
+                            const std::function<std::string(const std::string& name, const std::string& value)>& take,
+                            const std::vector<std::string>& switches) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg.rfind("--", 0) != 0) {
+    if (arg.size() < 2 || arg[0] != '-') {
       if (!positional.empty()) return "unexpected argument '" + arg + "'";
       positional = arg;
+      continue;
+    }
+    if (std::find(switches.begin(), switches.end(), arg) != switches.end()) {
+      const std::string problem = take(arg, "");
+      if (!problem.empty()) return problem;
       continue;
     }
     if (i + 1 >= argc) return arg + " needs a value";

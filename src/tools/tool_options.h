@@ -12,10 +12,12 @@ bool parse_size(const std::string& text, int& width, int& height);
 // "T1,T2,..." of integers.
 bool parse_int_list(const std::string& text, std::vector<int32_t>& values);
 // Walks the arguments after the subcommand's name: one positional argument
-// and "--name value" pairs, each handed to `take` (which answers "" or what
-// is wrong with it). Answers the first problem, or "".
+// and "--name value" or "-n value" pairs, each handed to `take` (which
+// answers "" or what is wrong with it); the names listed in `switches` take
+// no value and reach `take` with "". Answers the first problem, or "".
 std::string parse_arguments(int argc, char** argv, std::string& positional,
-                            const std::function<std::string(const std::string& name, const std::string& value)>& take);
+                            const std::function<std::string(const std::string& name, const std::string& value)>& take,
+                            const std::vector<std::string>& switches = {});
 // Installs a message sink that prints boxes as "Caption: text" on stderr, so
 // command-line runs never open a window for them.
 void print_boxes_to_stderr();

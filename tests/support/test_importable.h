@@ -1,19 +1,24 @@
 #pragma once
 // An importable for tests: a stored file name and one reference to another
 // imported file, resolved through the reader's file patches like a real
-// importable's references.
+// importable's references. It imports any file from disk; the content is
+// held for authoring tools but not saved.
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "io/chunk_loop.h"
 #include "io/chunk_reader.h"
 #include "io/chunk_writer.h"
 #include "param/file_index_map.h"
 #include "plugin/class_desc.h"
+#include "plugin/file_content.h"
 #include "plugin/imported_file.h"
 
 inline const ClassKeyC TEST_IMPORTABLE_ID{0x7e57f11e, 1};
 
-class TestImportableC : public ImportableC {
+class TestImportableC : public ImportableC, public FileContentC {
  public:
   TestImportableC* create() const override { return new TestImportableC(); }
   void copy_from(const EditObjectC* other) override {
@@ -40,6 +45,18 @@ class TestImportableC : public ImportableC {
   }
 
   const char* get_file_name() const override { return m_sFileName.c_str(); }
+  bool import_file(const char* path, void*) override {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    m_vContent.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    m_sFileName = path;
+    return true;
+  }
+  bool get_file_content(std::vector<uint8_t>& bytes) const override {
+    bytes = m_vContent;
+    return true;
+  }
+  void set_file_name(const char* name) override { m_sFileName = name; }
   void initialize(int, DeviceListC*, TimeBaseC*) override { ++m_i32Initialized; }
   ClassFamilyIdC get_family_id() const override { return ClassFamilyIdC(FAMILY_IMAGE_DATA); }
   ClassKeyC get_class_id() const override { return TEST_IMPORTABLE_ID; }
@@ -52,6 +69,7 @@ class TestImportableC : public ImportableC {
   ClassKeyC get_default_effect() const override { return {0x18da039d, 0xa74b471f}; }
 
   std::string m_sFileName;
+  std::vector<uint8_t> m_vContent;
   FileHandleC* m_pReference = nullptr;
   int m_i32Initialized = 0;
 };
