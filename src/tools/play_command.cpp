@@ -12,7 +12,6 @@
 
 #include "device/opengl_device.h"
 #include "player/player.h"
-#include "project/builtin_classes.h"
 #include "timeline/composition.h"
 #include "tools/command.h"
 #include "tools/tool_options.h"
@@ -22,6 +21,7 @@ namespace {
 struct PlayOptionsC {
   std::string m_sProject;
   std::string m_sMusic;
+  std::string m_sModules;
   bool m_bFullscreen = false;
   int m_i32Width = 0;
   int m_i32Height = 0;
@@ -31,7 +31,8 @@ struct PlayOptionsC {
 int usage(const std::string& problem) {
   std::fprintf(stderr,
                "kalindro play: %s\n"
-               "usage: kalindro play PROJECT.dmo [--music FILE] [--window WxH | --fullscreen WxH] [--start TICK]\n",
+               "usage: kalindro play PROJECT.dmo [--music FILE] [--window WxH | --fullscreen WxH] [--start TICK]\n"
+               "       [--modules DIR]\n",
                problem.c_str());
   return EXIT_USAGE;
 }
@@ -39,6 +40,10 @@ int usage(const std::string& problem) {
 std::string parse(int argc, char** argv, PlayOptionsC& o) {
   const std::string problem =
       parse_arguments(argc, argv, o.m_sProject, [&](const std::string& name, const std::string& value) -> std::string {
+        if (name == "--modules") {
+          o.m_sModules = value;
+          return "";
+        }
         if (name == "--music") {
           o.m_sMusic = value;
           return "";
@@ -83,7 +88,7 @@ int run_play_command(int argc, char** argv) {
   if (!problem.empty()) return usage(problem);
 
   PlayerC player;
-  register_builtin_classes(player.get_registry());
+  if (!register_tool_classes(player.get_registry(), o.m_sModules, "play")) return 1;
   player.init(nullptr, o.m_bFullscreen);
   if (player.load_from_file(o.m_sProject.c_str()) != 0) return 1;
   if (o.m_bFullscreen) {

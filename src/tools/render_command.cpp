@@ -7,7 +7,6 @@
 
 #include "device/opengl_device.h"
 #include "player/player.h"
-#include "project/builtin_classes.h"
 #include "timeline/composition.h"
 #include "tools/command.h"
 #include "tools/png_writer.h"
@@ -18,6 +17,7 @@ namespace {
 struct RenderOptionsC {
   std::string m_sProject;
   std::string m_sOutDir;
+  std::string m_sModules;
   std::vector<int32_t> m_rTicks;  // --at
   int32_t m_i32From = 0;
   int32_t m_i32To = -1;
@@ -29,8 +29,8 @@ struct RenderOptionsC {
 int usage(const char* problem) {
   std::fprintf(stderr,
                "kalindro render: %s\n"
-               "usage: kalindro render PROJECT.dmo --at T1,T2,... [--size WxH] --out DIR\n"
-               "       kalindro render PROJECT.dmo --from T0 --to T1 --fps F [--size WxH] --out DIR\n",
+               "usage: kalindro render PROJECT.dmo --at T1,T2,... [--size WxH] [--modules DIR] --out DIR\n"
+               "       kalindro render PROJECT.dmo --from T0 --to T1 --fps F [--size WxH] [--modules DIR] --out DIR\n",
                problem);
   return EXIT_USAGE;
 }
@@ -43,6 +43,10 @@ std::string parse(int argc, char** argv, RenderOptionsC& o) {
         if (name == "--size") return parse_size(value, o.m_i32Width, o.m_i32Height) ? "" : "--size needs WxH";
         if (name == "--out") {
           o.m_sOutDir = value;
+          return "";
+        }
+        if (name == "--modules") {
+          o.m_sModules = value;
           return "";
         }
         if (name == "--from" || name == "--to" || name == "--fps") {
@@ -69,7 +73,7 @@ int run_render_command(int argc, char** argv) {
 
   print_boxes_to_stderr();
   PlayerC player;
-  register_builtin_classes(player.get_registry());
+  if (!register_tool_classes(player.get_registry(), o.m_sModules, "render")) return 1;
   player.init(nullptr, false);
   if (player.load_from_file(o.m_sProject.c_str()) != 0) return 1;
   const CompositionC* composition = player.get_production().get_composition();

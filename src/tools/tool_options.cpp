@@ -4,9 +4,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <limits>
 
 #include "platform/message_box.h"
+#include "plugin/class_registry.h"
+#include "project/builtin_classes.h"
 
 bool parse_int(const std::string& text, int32_t& value) {
   if (text.empty()) return false;
@@ -69,3 +72,16 @@ void box_to_stderr(const char* caption, const char* text) { std::fprintf(stderr,
 }  // namespace
 
 void print_boxes_to_stderr() { set_message_sink(box_to_stderr); }
+
+bool register_tool_classes(ClassRegistryC& registry, const std::string& modules_dir, const char* tool) {
+  if (!modules_dir.empty()) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(modules_dir, ec)) {
+      std::fprintf(stderr, "kalindro %s: no module folder \"%s\"\n", tool, modules_dir.c_str());
+      return false;
+    }
+    registry.load_modules(modules_dir.c_str());
+  }
+  register_builtin_classes(registry);
+  return true;
+}

@@ -16,7 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string TOOL = std::string(KALINDRO_BIN_DIR) + "/kalindro";
-const std::string PLAYER = std::string(KALINDRO_BIN_DIR) + "/kalindro-player";
+const std::string PLAYER = std::string(KALINDRO_BIN_DIR) + "/kalindro-player-bare";
 
 std::vector<uint8_t> noise(size_t size, uint32_t seed) {
   std::vector<uint8_t> bytes(size);

@@ -26,7 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string TOOL = std::string(KALINDRO_BIN_DIR) + "/kalindro";
-const std::string PLAYER = std::string(KALINDRO_BIN_DIR) + "/kalindro-player";
+const std::string PLAYER = std::string(KALINDRO_BIN_DIR) + "/kalindro-player-bare";
 const fs::path DATA_DIR = fs::path(KALINDRO_TEST_DATA_DIR);
 
 // One second of a layer holding the blur module's effect: the project loads

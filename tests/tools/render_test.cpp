@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <filesystem>
 #include <string>
@@ -7,6 +6,7 @@
 
 #include "support/byte_builder.h"
 #include "support/temp_dir.h"
+#include "tools/png_reader.h"
 #include "tools/run_binary.h"
 
 namespace {
@@ -24,24 +24,6 @@ std::vector<uint8_t> orange_project() {
                  .chunk(0x1000, 1, ByteBuilderC().str("Main").i32(320).i32(200).i32(4096).i32(120).i32(4).i32(4).i32(2))
                  .chunk(0x1002, 1, ByteBuilderC().f32(1.0f).f32(0.5f).f32(0.0f).f32(1.0f)));
   return b.bytes();
-}
-
-struct PictureC {
-  int m_i32Width = 0;
-  int m_i32Height = 0;
-  std::vector<uint8_t> m_rRgb;
-};
-
-// Decoded independently of the writer, through libpng's simplified reader.
-bool read_png(const std::string& path, PictureC& out) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-  image.format = PNG_FORMAT_RGB;
-  out.m_i32Width = static_cast<int>(image.width);
-  out.m_i32Height = static_cast<int>(image.height);
-  out.m_rRgb.resize(PNG_IMAGE_SIZE(image));
-  return png_image_finish_read(&image, nullptr, out.m_rRgb.data(), 0, nullptr) != 0;
 }
 
 TEST(RenderCommand, WritesTheChosenTicksAtTheChosenSize) {

@@ -1,0 +1,160 @@
+// The production the player ships with: it plays from start to end, and
+// frames rendered from its project show each part where the score puts it.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.h"
+#include "tools/png_reader.h"
+#include "tools/run_binary.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string PLAYER = std::string(KALINDRO_BIN_DIR) + "/kalindro-player";
+const std::string KALINDRO = std::string(KALINDRO_BIN_DIR) + "/kalindro";
+const std::string PROJECT = std::string(KALINDRO_PRODUCTION_DIR) + "/demo.dmo";
+
+// Length of the composition in ticks, at 2048 ticks a second.
+constexpr int LENGTH = 198656;
+
+// Sets an environment variable for the programs a test starts and puts the
+// old value back afterwards.
+class ScopedEnvC {
+ public:
+  ScopedEnvC(const char* name, const std::string& value) : m_sName(name) {
+    if (const char* old = std::getenv(name)) {
+      m_bHadValue = true;
+      m_sOld = old;
+    }
+    setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnvC() {
+    if (m_bHadValue) {
+      setenv(m_sName.c_str(), m_sOld.c_str(), 1);
+    } else {
+      unsetenv(m_sName.c_str());
+    }
+  }
+
+ private:
+  std::string m_sName;
+  std::string m_sOld;
+  bool m_bHadValue = false;
+};
+
+TEST(DefaultProduction, PlaysFromStartToEnd) {
+  TempDirC dir;
+  // The disk driver takes the sound as fast as it is made, so the whole
+  // production passes in a moment on the music's clock.
+  const ScopedEnvC driver("SDL_AUDIODRIVER", "disk");
+  const ScopedEnvC delay("SDL_DISKAUDIODELAY", "0");
+  const ScopedEnvC file("SDL_DISKAUDIOFILE", dir.file("audio.raw"));
+  const RunResultC run = run_binary(PLAYER, {}, dir.path().string());
+  EXPECT_EQ(run.m_i32ExitCode, 0) << run.m_sOutput;
+  EXPECT_EQ(run.m_sOutput.find("Error"), std::string::npos) << run.m_sOutput;
+  // At least the production's length of 44.1 kHz stereo 16-bit sound went out.
+  const double seconds = LENGTH / 2048.0;
+  EXPECT_GE(fs::file_size(dir.file("audio.raw")), static_cast<uintmax_t>(seconds * 44100 * 4));
+}
+
+struct RegionC {
+  int m_i32X0, m_i32Y0, m_i32X1, m_i32Y1;  // pixels, top row first, end exclusive
+};
+
+// Mean of the three channels over a region, 0..255.
+double brightness(const PictureC& p, const RegionC& r) {
+  double sum = 0;
+  for (int y = r.m_i32Y0; y < r.m_i32Y1; ++y) {
+    for (int x = r.m_i32X0; x < r.m_i32X1; ++x) {
+      const uint8_t* c = p.at(x, y);
+      sum += (c[0] + c[1] + c[2]) / 3.0;
+    }
+  }
+  return sum / ((r.m_i32X1 - r.m_i32X0) * (r.m_i32Y1 - r.m_i32Y0));
+}
+
+// Pixels of a region for which `test` holds.
+template <typename F>
+int count(const PictureC& p, const RegionC& r, F test) {
+  int n = 0;
+  for (int y = r.m_i32Y0; y < r.m_i32Y1; ++y) {
+    for (int x = r.m_i32X0; x < r.m_i32X1; ++x) n += test(p.at(x, y)) ? 1 : 0;
+  }
+  return n;
+}
+
+bool white(const uint8_t* c) { return c[0] > 200 && c[1] > 200 && c[2] > 200; }
+bool cyan(const uint8_t* c) { return c[1] > 150 && c[2] > 150 && c[0] < 150; }
+
+class DefaultProductionFrames : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    s_pDir = new TempDirC();
+    std::string ticks;
+    for (int t : {0, 16384, 65536, 114688, 155648, LENGTH - 512}) ticks += (ticks.empty() ? "" : ",") + std::to_string(t);
+    const RunResultC run = run_binary(
+        KALINDRO, {"render", PROJECT, "--modules", KALINDRO_MODULE_DIR, "--at", ticks, "--out", s_pDir->file("f")},
+        s_pDir->path().string());
+    ASSERT_EQ(run.m_i32ExitCode, 0) << run.m_sOutput;
+  }
+  static void TearDownTestSuite() {
+    delete s_pDir;
+    s_pDir = nullptr;
+  }
+
+  static PictureC frame(int tick) {
+    PictureC p;
+    EXPECT_TRUE(read_png(s_pDir->file("f/tick_" + std::to_string(tick) + ".png"), p)) << tick;
+    EXPECT_EQ(p.m_i32Width, 640);
+    EXPECT_EQ(p.m_i32Height, 480);
+    return p;
+  }
+
+  static TempDirC* s_pDir;
+};
+TempDirC* DefaultProductionFrames::s_pDir = nullptr;
+
+const RegionC WHOLE{0, 0, 640, 480};
+
+TEST_F(DefaultProductionFrames, StartsAndEndsInTheDark) {
+  EXPECT_LT(brightness(frame(0), WHOLE), 2.0);
+  EXPECT_LT(brightness(frame(LENGTH - 512), WHOLE), 20.0);
+}
+
+TEST_F(DefaultProductionFrames, IntroShowsTheTitleOverTheSky) {
+  const PictureC p = frame(16384);
+  EXPECT_GT(count(p, {120, 170, 520, 310}, white), 4000);
+  // Stars and nebula, but no title, in the top corner.
+  EXPECT_LT(count(p, {0, 0, 100, 100}, white), 100);
+  EXPECT_LT(brightness(p, {0, 0, 100, 100}), 80.0);
+}
+
+TEST_F(DefaultProductionFrames, PartAShowsThePlanetInTheMiddle) {
+  const PictureC p = frame(65536);
+  EXPECT_GT(brightness(p, {300, 280, 340, 320}), 60.0);
+  EXPECT_LT(brightness(p, {0, 200, 60, 280}), 60.0);
+}
+
+TEST_F(DefaultProductionFrames, BreakShowsThePlasmaAndTheFramedPicture) {
+  const PictureC p = frame(114688);
+  // The warped tile fills the corners with bright colour...
+  for (const RegionC& corner : {RegionC{0, 0, 40, 40}, RegionC{600, 440, 640, 480}}) {
+    EXPECT_GT(brightness(p, corner), 70.0) << corner.m_i32X0;
+  }
+  // ...and the picture in the middle wears a white border.
+  EXPECT_GT(count(p, WHOLE, white), 1500);
+}
+
+TEST_F(DefaultProductionFrames, PartBDrawsThePlanetAsLines) {
+  const PictureC p = frame(155648);
+  // Left of the middle, where the planet has moved to.
+  EXPECT_GT(count(p, {60, 120, 340, 400}, cyan), 500);
+  EXPECT_LT(count(p, {420, 300, 640, 480}, cyan), 50);
+}
+
+}  // namespace
