@@ -63,7 +63,6 @@ class CompositionC : public EditObjectC {
   virtual int32_t get_time_param_b() const { return m_i32TimeParamB; }
   // End of the production in ticks.
   virtual int32_t get_length() const { return m_i32Length; }
-  virtual void set_length(int32_t ticks) { m_i32Length = ticks; }
   virtual int32_t get_width() const { return m_i32Width; }
   virtual int32_t get_height() const { return m_i32Height; }
   virtual const RgbaColorC* get_layout_color() const { return &m_rLayoutColor; }
