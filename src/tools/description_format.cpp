@@ -11,6 +11,8 @@
 #include "image/texture_pipeline.h"
 #include "param/anim_key.h"
 #include "param/anim_track.h"
+#include "param/param_group.h"
+#include "param/parameter.h"
 #include "plugin/class_desc.h"
 #include "plugin/class_registry.h"
 
@@ -362,4 +364,15 @@ ClassKeyC importer_for_extension(const ClassRegistryC& registry, const std::stri
     }
   }
   return ClassKeyC();
+}
+
+std::string param_key(const ParamGroupC& group, int index) {
+  const ParameterC* param = group.get_param(index);
+  if (!param) return {};
+  int occurrence = 1;
+  for (int i = 0; i < index; ++i) {
+    const ParameterC* earlier = group.get_param(i);
+    if (earlier && std::strcmp(earlier->get_name(), param->get_name()) == 0) ++occurrence;
+  }
+  return occurrence == 1 ? param->get_name() : std::string(param->get_name()) + "#" + std::to_string(occurrence);
 }

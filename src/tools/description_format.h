@@ -38,6 +38,12 @@ class DescriptionErrorC : public std::runtime_error {
 // "~" -> "~0", "/" -> "~1", as JSON pointers escape a key.
 std::string pointer_key(const std::string& key);
 
+class ParamGroupC;
+// The key of parameter `index` of `group` in a description: its name, or,
+// for the second and later parameters sharing one name (the sections of the
+// motion-trail group), "NAME#2", "NAME#3", ... in group order.
+std::string param_key(const ParamGroupC& group, int index);
+
 // A value of the description with its place. Every check throws
 // DescriptionErrorC naming the place.
 class JsonPlaceC {

@@ -400,8 +400,9 @@ class BuilderC {
     for (int i = 0; i < group->get_param_count(); ++i) {
       ParameterC* param = group->get_param(i);
       if (!param) continue;
-      if (name == param->get_name()) return param;
-      list += std::string(list.empty() ? "" : ", ") + param->get_name();
+      const std::string key = param_key(*group, i);
+      if (name == key) return param;
+      list += std::string(list.empty() ? "" : ", ") + key;
     }
     place.fail(std::string("group \"") + group->get_name() + "\" has no parameter \"" + name + "\" (parameters: " +
                list + ")");

@@ -301,9 +301,10 @@ class DescriberC {
         if (!param) continue;
         JsonT value;
         const auto reference = [this](const FileHandleC* f) { return file_reference(f); };
-        if (!write_parameter(param, fresh_param(fresh_group, param), reference, value)) continue;
-        check_addressable(effect, *group, *param);
-        group_out[param->get_name()] = value;
+        const std::string key = param_key(*group, i);
+        if (!write_parameter(param, fresh_param(fresh_group, key, param), reference, value)) continue;
+        check_addressable(effect, *group, key, *param);
+        group_out[key] = value;
       }
       if (!group_out.empty() || (!fresh_group || group->get_flags() != fresh_group->get_flags()))
         check_group_addressable(effect, *group);
@@ -316,11 +317,11 @@ class DescriberC {
     return out;
   }
 
-  // The same parameter of a new effect: by name and type.
-  static ParameterC* fresh_param(ParamGroupC* fresh_group, const ParameterC* param) {
+  // The same parameter of a new effect: by key and type.
+  static ParameterC* fresh_param(ParamGroupC* fresh_group, const std::string& key, const ParameterC* param) {
     for (int i = 0; fresh_group && i < fresh_group->get_param_count(); ++i) {
       ParameterC* p = fresh_group->get_param(i);
-      if (p && p->get_type() == param->get_type() && std::strcmp(p->get_name(), param->get_name()) == 0) return p;
+      if (p && p->get_type() == param->get_type() && param_key(*fresh_group, i) == key) return p;
     }
     return nullptr;
   }
@@ -338,13 +339,14 @@ class DescriberC {
     }
   }
 
-  static void check_addressable(const EffectC& effect, const ParamGroupC& group, const ParameterC& param) {
+  static void check_addressable(const EffectC& effect, const ParamGroupC& group, const std::string& key,
+                                const ParameterC& param) {
     for (int i = 0; i < group.get_param_count(); ++i) {
       const ParameterC* first = group.get_param(i);
-      if (first && std::strcmp(first->get_name(), param.get_name()) == 0) {
+      if (first && param_key(group, i) == key) {
         if (first != &param)
           throw DescribeErrorC{std::string("effect \"") + effect.get_name() + "\": group \"" + group.get_name() +
-                               "\" has two parameters named \"" + param.get_name() + "\""};
+                               "\" has two parameters called \"" + key + "\""};
         return;
       }
     }

@@ -7,7 +7,12 @@
 #include "image/jpeg_importer.h"
 #include "param/anim_key.h"
 #include "param/anim_track.h"
+#include "param/int_param.h"
+#include "param/param_group.h"
+#include "timeline/composition.h"
+#include "timeline/effect.h"
 #include "timeline/time_key.h"
+#include "timeline/timeline_layer.h"
 #include "tools/authoring_support.h"
 #include "tools/run_binary.h"
 
@@ -279,6 +284,41 @@ TEST_F(BuildTest, BuildDumpBuildGivesTheSameBytes) {
             read_file_bytes((test_data_dir() / "png" / "basn2c08.png").string()));
   EXPECT_EQ(description["files"][5]["name"], "C:\\demo\\alpha.png");
   EXPECT_EQ(description["files"][4]["id"], "jpeg/hopper.jpg #2");
+}
+
+// The motion-trail group repeats its section parameters' names: the second
+// and later of one name are addressed as "NAME#2", "NAME#3", ...
+TEST_F(BuildTest, RepeatedParameterNamesAreNumbered) {
+  ProductionC p(&m_rRegistry);
+  ASSERT_EQ(build_text(R"({"layers": [{"name": "L", "effects": [{"class": "X-Image", "params": {"Blur": {
+                            "  Frames": 3, "  Frames#2": 4, "  Frames#6": 5, "  Start Angle": -90}}}]}]})",
+                       p),
+            "");
+  EffectC* effect = p.get_composition()->get_layer(0)->get_effect(0);
+  ParamGroupC* trail = effect->get_param_group(4);
+  const struct {
+    int m_i32Index;  // in the group
+    int32_t m_i32Value;
+  } frames[] = {{2, 3}, {8, 4}, {15, 2}, {36, 5}};
+  for (const auto& f : frames) {
+    int32_t value = 0;
+    static_cast<IntParamC*>(trail->get_param(f.m_i32Index))->get_value(0, &value);
+    EXPECT_EQ(value, f.m_i32Value) << f.m_i32Index;
+  }
+  TempDirC dir;
+  JsonT description;
+  EXPECT_EQ(rebuilt_bytes(p, dir, &description), saved_bytes(p));
+  const JsonT& written = description["layers"][0]["effects"][0]["params"]["Blur"];
+  EXPECT_EQ(written["  Frames#2"], 4);
+  EXPECT_EQ(written["  Frames#6"], 5);
+
+  ProductionC wrong(&m_rRegistry);
+  const std::string error = build_text(
+      R"({"layers": [{"effects": [{"class": "X-Image", "params": {"Blur": {"  Frames#7": 1}}}]}]})", wrong);
+  EXPECT_NE(error.find("/layers/0/effects/0/params/Blur/  Frames#7: group \"Blur\" has no parameter"),
+            std::string::npos)
+      << error;
+  EXPECT_NE(error.find("  Frames#6"), std::string::npos) << error;
 }
 
 // Through the built programs: the blur module's effect, authored with

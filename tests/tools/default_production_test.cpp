@@ -62,6 +62,18 @@ TEST(DefaultProduction, PlaysFromStartToEnd) {
   EXPECT_GE(fs::file_size(dir.file("audio.raw")), static_cast<uintmax_t>(seconds * 44100 * 4));
 }
 
+TEST(DefaultProduction, DumpThenBuildGivesTheSameProject) {
+  TempDirC dir;
+  const std::string cwd = dir.path().string();
+  const RunResultC dump =
+      run_binary(KALINDRO, {"dump", "--json", PROJECT, "-o", "quirn.json", "--modules", KALINDRO_MODULE_DIR}, cwd);
+  ASSERT_EQ(dump.m_i32ExitCode, 0) << dump.m_sOutput;
+  const RunResultC build =
+      run_binary(KALINDRO, {"build", "quirn.json", "-o", "again.dmo", "--modules", KALINDRO_MODULE_DIR}, cwd);
+  ASSERT_EQ(build.m_i32ExitCode, 0) << build.m_sOutput;
+  EXPECT_TRUE(read_file_bytes(dir.file("again.dmo")) == read_file_bytes(PROJECT));
+}
+
 struct RegionC {
   int m_i32X0, m_i32Y0, m_i32X1, m_i32Y1;  // pixels, top row first, end exclusive
 };
