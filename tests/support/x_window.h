@@ -76,28 +76,29 @@ class XTestDisplayC {
 
   bool is_open() const { return m_pDisplay != nullptr; }
 
-  // A viewable top-level window of this process titled `title`, or 0.
-  Window find_window(const std::string& title) {
+  // A viewable top-level window titled `title` of process `pid` (this one
+  // when -1), or 0.
+  Window find_window(const std::string& title, long pid = -1) {
     Window root = DefaultRootWindow(m_pDisplay), parent = 0, *children = nullptr;
     unsigned int count = 0;
     Window found = 0;
     XErrorTrapC trap(m_pDisplay);
     if (!XQueryTree(m_pDisplay, root, &root, &parent, &children, &count)) return 0;
     for (unsigned int i = 0; i < count && !found; ++i) {
-      if (is_ours(children[i], title)) found = children[i];
+      if (is_ours(children[i], title, pid < 0 ? static_cast<long>(getpid()) : pid)) found = children[i];
     }
     if (children) XFree(children);
     return found;
   }
 
-  Window wait_for_window(const std::string& title, double seconds = 10.0) {
+  Window wait_for_window(const std::string& title, double seconds = 10.0, long pid = -1) {
     Window window = 0;
-    wait_until([&] { return (window = find_window(title)) != 0; }, seconds);
+    wait_until([&] { return (window = find_window(title, pid)) != 0; }, seconds);
     return window;
   }
 
-  bool wait_until_gone(const std::string& title, double seconds = 10.0) {
-    return wait_until([&] { return find_window(title) == 0; }, seconds);
+  bool wait_until_gone(const std::string& title, double seconds = 10.0, long pid = -1) {
+    return wait_until([&] { return find_window(title, pid) == 0; }, seconds);
   }
 
   // Position on the screen and size of the window.
@@ -186,13 +187,13 @@ class XTestDisplayC {
   }
 
  private:
-  bool is_ours(Window window, const std::string& title) {
+  bool is_ours(Window window, const std::string& title, long pid) {
     XWindowAttributes attributes;
     if (!XGetWindowAttributes(m_pDisplay, window, &attributes) || attributes.map_state != IsViewable) return false;
     char* name = nullptr;
     const bool titled = XFetchName(m_pDisplay, window, &name) && name && title == name;
     if (name) XFree(name);
-    return titled && pid_of(window) == static_cast<long>(getpid());
+    return titled && pid_of(window) == pid;
   }
 
   long pid_of(Window window) {

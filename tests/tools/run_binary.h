@@ -15,46 +15,76 @@ struct RunResultC {
   std::string m_sOutput;   // stdout and stderr, interleaved
 };
 
-inline RunResultC run_binary(const std::string& program, const std::vector<std::string>& args,
-                             const std::string& working_directory) {
-  // Everything the child needs is built before fork.
-  std::vector<std::string> env_strings = {"KALINDRO_HEADLESS=1"};
-  for (char** e = environ; *e != nullptr; ++e) {
-    if (std::strncmp(*e, "KALINDRO_HEADLESS=", 18) != 0) env_strings.emplace_back(*e);
-  }
-  std::vector<char*> envp;
-  for (std::string& s : env_strings) envp.push_back(s.data());
-  envp.push_back(nullptr);
-  std::vector<std::string> arg_strings = {program};
-  arg_strings.insert(arg_strings.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& s : arg_strings) argv.push_back(s.data());
-  argv.push_back(nullptr);
+// A program started in the background; `finish` waits for it.
+class ChildProcessC {
+ public:
+  // `headless`: KALINDRO_HEADLESS=1 in the child's environment.
+  ChildProcessC(const std::string& program, const std::vector<std::string>& args,
+                const std::string& working_directory, bool headless = true) {
+    // Everything the child needs is built before fork.
+    std::vector<std::string> env_strings;
+    if (headless) env_strings.push_back("KALINDRO_HEADLESS=1");
+    for (char** e = environ; *e != nullptr; ++e) {
+      if (std::strncmp(*e, "KALINDRO_HEADLESS=", 18) != 0) env_strings.emplace_back(*e);
+    }
+    std::vector<char*> envp;
+    for (std::string& s : env_strings) envp.push_back(s.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> arg_strings = {program};
+    arg_strings.insert(arg_strings.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& s : arg_strings) argv.push_back(s.data());
+    argv.push_back(nullptr);
 
-  RunResultC result;
-  int fds[2];
-  if (pipe(fds) != 0) return result;
-  const pid_t pid = fork();
-  if (pid < 0) {
-    close(fds[0]);
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    m_iPid = fork();
+    if (m_iPid < 0) {
+      close(fds[0]);
+      close(fds[1]);
+      return;
+    }
+    if (m_iPid == 0) {
+      dup2(fds[1], STDOUT_FILENO);
+      dup2(fds[1], STDERR_FILENO);
+      close(fds[0]);
+      close(fds[1]);
+      if (chdir(working_directory.c_str()) != 0) _exit(126);
+      execve(program.c_str(), argv.data(), envp.data());
+      _exit(127);
+    }
     close(fds[1]);
+    m_i32Output = fds[0];
+  }
+  ~ChildProcessC() {
+    if (m_iPid > 0) finish();
+  }
+  ChildProcessC(const ChildProcessC&) = delete;
+  ChildProcessC& operator=(const ChildProcessC&) = delete;
+
+  pid_t pid() const { return m_iPid; }
+
+  // Reads the child's output until it closes it, then reaps the child.
+  RunResultC finish() {
+    RunResultC result;
+    if (m_iPid <= 0) return result;
+    char buffer[4096];
+    ssize_t n = 0;
+    while ((n = read(m_i32Output, buffer, sizeof buffer)) > 0) result.m_sOutput.append(buffer, static_cast<size_t>(n));
+    close(m_i32Output);
+    int status = 0;
+    if (waitpid(m_iPid, &status, 0) == m_iPid && WIFEXITED(status)) result.m_i32ExitCode = WEXITSTATUS(status);
+    m_iPid = -1;
     return result;
   }
-  if (pid == 0) {
-    dup2(fds[1], STDOUT_FILENO);
-    dup2(fds[1], STDERR_FILENO);
-    close(fds[0]);
-    close(fds[1]);
-    if (chdir(working_directory.c_str()) != 0) _exit(126);
-    execve(program.c_str(), argv.data(), envp.data());
-    _exit(127);
-  }
-  close(fds[1]);
-  char buffer[4096];
-  ssize_t n = 0;
-  while ((n = read(fds[0], buffer, sizeof buffer)) > 0) result.m_sOutput.append(buffer, static_cast<size_t>(n));
-  close(fds[0]);
-  int status = 0;
-  if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) result.m_i32ExitCode = WEXITSTATUS(status);
-  return result;
+
+ private:
+  pid_t m_iPid = -1;
+  int m_i32Output = -1;
+};
+
+inline RunResultC run_binary(const std::string& program, const std::vector<std::string>& args,
+                             const std::string& working_directory) {
+  ChildProcessC child(program, args, working_directory);
+  return child.finish();
 }
