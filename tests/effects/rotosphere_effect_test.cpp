@@ -550,6 +550,49 @@ TEST_F(RotoSphereFrameTest, FillWearsTheImage) {
   EXPECT_GT(c.m_rColors.size(), 200u);  // the picture, not one colour
 }
 
+// Rotation 0 and X Angle -90: half a radian north of the point facing the
+// viewer, (0, -cos 0.5, sin 0.5) * 5 turns to (0, 2.397, -15.612) in front of
+// the eye, 2.397 / 15.612 / tan 22.5 * 128 = 47.4 pixels above the centre,
+// with t = 0.5 + 0.5 / pi = 0.659: texture rows 20 and 21 of 32 (GL's rows,
+// t = 0 first). As far below: t = 0.341, rows 10 and 11. Rotation 180 swaps
+// the two.
+TEST_F(RotoSphereFrameTest, FillImageRunsFromTheNorthPoleDown) {
+  PngImportableC png;
+  ASSERT_TRUE(png.import_file((png_dir() / "basn2c08.png").string().c_str(), nullptr));
+  use_image(&png);
+  set_float(&m_rSphere, EFFECT, X_ANGLE, -90);
+  set_int(&m_rSphere, EFFECT, SLICES, 48);
+  set_int(&m_rSphere, EFFECT, STACKS, 48);
+  png.bind_texture(m_pDevice, 0x30);
+  const LevelC level = read_level(0);
+  ASSERT_EQ(level.m_i32Width, 32);
+  // The mean of texture rows `row` and `row + 1`, columns 15 and 16.
+  auto rows = [&](int row) {
+    int sum[3] = {0, 0, 0};
+    for (int y : {row, row + 1}) {
+      for (int x : {15, 16}) {
+        for (int k = 0; k < 3; ++k) sum[k] += level.m_rRgba[(static_cast<size_t>(y) * 32 + x) * 4 + k];
+      }
+    }
+    return RgbC{sum[0] / 4, sum[1] / 4, sum[2] / 4};
+  };
+  const RgbC upper = rows(20), lower = rows(10);
+  ASSERT_GT(std::abs(upper.r - lower.r) + std::abs(upper.g - lower.g), 100);  // the picture tells them apart
+  auto expect_near = [](const RgbC& actual, const RgbC& expected) {
+    EXPECT_NEAR(actual.r, expected.r, 16);
+    EXPECT_NEAR(actual.g, expected.g, 16);
+    EXPECT_NEAR(actual.b, expected.b, 16);
+  };
+  for (const float rotation : {0.0f, 180.0f}) {
+    SCOPED_TRACE(rotation);
+    set_float(&m_rSphere, TRANSFORM, ROTATION, rotation);
+    const FrameC f = draw();
+    const bool upright = rotation == 0.0f;
+    expect_near(f.at(320, 240 + 47), upright ? upper : lower);
+    expect_near(f.at(320, 240 - 47), upright ? lower : upper);
+  }
+}
+
 // A picture that failed to load binds nothing: the sphere must not wear the
 // texture an earlier effect left bound.
 TEST_F(RotoSphereFrameTest, AFailedImageDoesNotWearAStaleTexture) {
