@@ -6,7 +6,14 @@
 
 #include <cstdlib>
 
-extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\nleak:libfontconfig.so\n"; }
+// Mesa's software rasteriser builds a vertex stage the first time a context
+// draws in GL feedback mode and does not free it with the context; its
+// frames carry no symbols, so only the module can be named. The effect tests
+// count vertices through feedback; the programs tests start never use it.
+// The dialogs' font cache lives until exit.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libdbus-1.so\nleak:libfontconfig.so\nleak:swrast_dri.so\n";
+}
 
 int main(int argc, char** argv) {
   setenv("KALINDRO_HEADLESS", "1", 0);
