@@ -8,7 +8,6 @@
 #include "device/viewport.h"
 #include "image/image_importable.h"
 #include "image/texture_pipeline.h"
-#include "io/status.h"
 #include "param/color_param.h"
 #include "param/file_param.h"
 #include "param/float_param.h"
