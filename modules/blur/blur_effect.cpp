@@ -7,8 +7,6 @@
 
 #include "device/device_driver.h"
 #include "device/viewport.h"
-#include "io/chunk_loop.h"
-#include "io/chunk_writer.h"
 #include "io/status.h"
 #include "param/float_param.h"
 #include "param/int_param.h"
@@ -63,34 +61,32 @@ ViewportInterfaceC* find_viewport(DeviceListC* devices, DeviceDriverC** out_devi
 
 }  // namespace
 
-BlurEffectC::BlurEffectC()
-    : m_pTransformGroup(new ParamListGroupC(this, "Transform", 0)),
-      m_pAttributesGroup(new ParamListGroupC(this, "Attributes", 1)) {
-  m_pPosition = new Vec2ParamC(m_pTransformGroup, "Position", {0, 0}, 0, 129, true, {0, 0}, {0, 0}, 0.1f);
-  m_pPivot = new Vec2ParamC(m_pTransformGroup, "Pivot", {0, 0}, 1, 769, true, {0, 0}, {0, 0}, 0.1f);
-  m_pScale = new Vec2ParamC(m_pTransformGroup, "Scale", {1, 1}, 2, 33, true, {0, 0}, {0, 0}, 0.01f);
-  m_pTransformGroup->add_param(m_pPosition);
-  m_pTransformGroup->add_param(m_pPivot);
-  m_pTransformGroup->add_param(m_pScale);
+BlurEffectC::BlurEffectC() {
+  auto* transform = new ParamListGroupC(this, "Transform", 0);
+  auto* attributes = new ParamListGroupC(this, "Attributes", 1);
+  add_group(transform, TRANSFORM_CHUNK);
+  add_group(attributes, ATTRIBUTES_CHUNK);
 
-  m_pSize = new FloatParamC(m_pAttributesGroup, "Size", 1.0f, 0, 1, true, 0.0f, 32.0f, 0.1f);
-  m_pDirection = new IntParamC(m_pAttributesGroup, "Direction", 0, 1, 2, true, 0, 2, 1);
+  m_pPosition = new Vec2ParamC(transform, "Position", {0, 0}, 0, 129, true, {0, 0}, {0, 0}, 0.1f);
+  m_pPivot = new Vec2ParamC(transform, "Pivot", {0, 0}, 1, 769, true, {0, 0}, {0, 0}, 0.1f);
+  m_pScale = new Vec2ParamC(transform, "Scale", {1, 1}, 2, 33, true, {0, 0}, {0, 0}, 0.01f);
+  transform->add_param(m_pPosition);
+  transform->add_param(m_pPivot);
+  transform->add_param(m_pScale);
+
+  m_pSize = new FloatParamC(attributes, "Size", 1.0f, 0, 1, true, 0.0f, 32.0f, 0.1f);
+  m_pDirection = new IntParamC(attributes, "Direction", 0, 1, 2, true, 0, 2, 1);
   m_pDirection->add_label(BLUR_HORIZONTAL, "Horizontal");
   m_pDirection->add_label(BLUR_VERTICAL, "Vertical");
   m_pDirection->add_label(BLUR_BOTH, "Both");
-  m_pFeedback = new FloatParamC(m_pAttributesGroup, "Feedback", 0.0f, 2, 33, true, 0.0f, 1.0f, 0.01f);
-  m_pAttributesGroup->add_param(m_pSize);
-  m_pAttributesGroup->add_param(m_pDirection);
-  m_pAttributesGroup->add_param(m_pFeedback);
-
+  m_pFeedback = new FloatParamC(attributes, "Feedback", 0.0f, 2, 33, true, 0.0f, 1.0f, 0.01f);
+  attributes->add_param(m_pSize);
+  attributes->add_param(m_pDirection);
+  attributes->add_param(m_pFeedback);
 }
 
 BlurEffectC::~BlurEffectC() {
   if (!is_undo_copy()) delete_texture();
-  if (m_bOwnsGroups) {
-    m_pTransformGroup->release();
-    m_pAttributesGroup->release();
-  }
 }
 
 void BlurEffectC::delete_texture() {
@@ -100,77 +96,19 @@ void BlurEffectC::delete_texture() {
   m_ui32Texture = 0;
 }
 
-void BlurEffectC::copy_from(const EditObjectC* other) {
-  EffectC::copy_from(other);
-  const auto* o = static_cast<const BlurEffectC*>(other);
-  m_pTransformGroup->copy_from(o->m_pTransformGroup);
-  m_pAttributesGroup->copy_from(o->m_pAttributesGroup);
-  bind_params();
-}
-
-void BlurEffectC::restore_from(const EditObjectC* other) {
-  EffectC::restore_from(other);
-  const auto* o = static_cast<const BlurEffectC*>(other);
-  if (o->m_pTransformGroup == m_pTransformGroup) return;
-  // As the base does with its segment: an undo copy drops the groups it was
-  // made with and shares the other's; an ordinary object takes them back.
-  if (m_bOwnsGroups) {
-    m_pTransformGroup->release();
-    m_pAttributesGroup->release();
-  }
-  m_pTransformGroup = o->m_pTransformGroup;
-  m_pAttributesGroup = o->m_pAttributesGroup;
-  m_bOwnsGroups = !is_undo_copy();
-  bind_params();
-}
-
 void BlurEffectC::bind_params() {
-  m_pPosition = static_cast<Vec2ParamC*>(m_pTransformGroup->find_param(0));
-  m_pPivot = static_cast<Vec2ParamC*>(m_pTransformGroup->find_param(1));
-  m_pScale = static_cast<Vec2ParamC*>(m_pTransformGroup->find_param(2));
-  m_pSize = static_cast<FloatParamC*>(m_pAttributesGroup->find_param(0));
-  m_pDirection = static_cast<IntParamC*>(m_pAttributesGroup->find_param(1));
-  m_pFeedback = static_cast<FloatParamC*>(m_pAttributesGroup->find_param(2));
-}
-
-uint32_t BlurEffectC::save(ChunkWriterC* writer) {
-  writer->begin_chunk(EFFECT_BASE_CHUNK, 1);
-  EffectC::save(writer);
-  writer->end_chunk();
-  writer->begin_chunk(TRANSFORM_CHUNK, 1);
-  m_pTransformGroup->save(writer);
-  writer->end_chunk();
-  writer->begin_chunk(ATTRIBUTES_CHUNK, 1);
-  const uint32_t status = m_pAttributesGroup->save(writer);
-  writer->end_chunk();
-  return status;
-}
-
-uint32_t BlurEffectC::load(ChunkReaderC* reader) {
-  return read_chunks(reader, {
-                                 {EFFECT_BASE_CHUNK, {1}, [&](uint32_t) { return EffectC::load(reader); }},
-                                 {TRANSFORM_CHUNK, {1}, [&](uint32_t) { return m_pTransformGroup->load(reader); }},
-                                 {ATTRIBUTES_CHUNK, {1}, [&](uint32_t) { return m_pAttributesGroup->load(reader); }},
-                             });
-}
-
-ParamGroupC* BlurEffectC::get_param_group(int index) const {
-  if (index == 0) return m_pTransformGroup;
-  if (index == 1) return m_pAttributesGroup;
-  return nullptr;
+  const auto* transform = group_at<ParamListGroupC>(0);
+  const auto* attributes = group_at<ParamListGroupC>(1);
+  m_pPosition = static_cast<Vec2ParamC*>(transform->find_param(0));
+  m_pPivot = static_cast<Vec2ParamC*>(transform->find_param(1));
+  m_pScale = static_cast<Vec2ParamC*>(transform->find_param(2));
+  m_pSize = static_cast<FloatParamC*>(attributes->find_param(0));
+  m_pDirection = static_cast<IntParamC*>(attributes->find_param(1));
+  m_pFeedback = static_cast<FloatParamC*>(attributes->find_param(2));
 }
 
 ParameterC* BlurEffectC::get_default_param(int role) {
-  switch (role) {
-    case DEFAULT_PARAM_POSITION:
-      return m_pPosition;
-    case DEFAULT_PARAM_SCALE:
-      return m_pScale;
-    case DEFAULT_PARAM_PIVOT:
-      return m_pPivot;
-    default:
-      return nullptr;
-  }
+  return pick_default_param(role, m_pPosition, nullptr, m_pScale, m_pPivot);
 }
 
 bool BlurEffectC::hit_test(const Vec2C& p) { return m_rQuad.hit_test(p); }

@@ -12,12 +12,11 @@
 #include "math/placed_quad.h"
 #include "math/rect.h"
 #include "math/vec.h"
+#include "param/grouped_effect.h"
 #include "plugin/class_key.h"
-#include "timeline/effect.h"
 
 class FloatParamC;
 class IntParamC;
-class ParamListGroupC;
 class Vec2ParamC;
 
 inline const ClassKeyC BLUR_EFFECT_CLASS_ID{0xc7826fd6, 0x4ab048d8};
@@ -26,23 +25,12 @@ constexpr int BLUR_HORIZONTAL = 0;
 constexpr int BLUR_VERTICAL = 1;
 constexpr int BLUR_BOTH = 2;
 
-class BlurEffectC : public EffectC {
+class BlurEffectC : public GroupedEffectC {
  public:
   BlurEffectC();
   ~BlurEffectC() override;
 
   BlurEffectC* create() const override { return new BlurEffectC(); }
-  // Base contents and both groups' parameters.
-  void copy_from(const EditObjectC* other) override;
-  // Base contents; shares the other's groups.
-  void restore_from(const EditObjectC* other) override;
-  // Chunks 0x1000 (base), 0x2000 ("Transform"), 0x3000 ("Attributes"), all
-  // version 1; returns the last group's status.
-  uint32_t save(ChunkWriterC* writer) override;
-  uint32_t load(ChunkReaderC* reader) override;
-
-  int get_param_group_count() const override { return 2; }
-  ParamGroupC* get_param_group(int index) const override;
   ClassKeyC get_class_id() const override { return BLUR_EFFECT_CLASS_ID; }
   const char* get_class_name() const override { return "Blur"; }
   void set_default_file(int32_t, FileHandleC*) override {}
@@ -64,13 +52,8 @@ class BlurEffectC : public EffectC {
 
  private:
   void delete_texture();
-  // Re-points the parameter shortcuts into the current groups.
-  void bind_params();
+  void bind_params() override;
 
-  ParamListGroupC* m_pTransformGroup;
-  ParamListGroupC* m_pAttributesGroup;
-  // False while an undo copy shares another effect's groups.
-  bool m_bOwnsGroups = true;
   Vec2ParamC* m_pPosition;
   Vec2ParamC* m_pPivot;
   Vec2ParamC* m_pScale;

@@ -8,9 +8,6 @@
 #include "device/viewport.h"
 #include "image/image_importable.h"
 #include "image/texture_pipeline.h"
-#include "io/chunk_loop.h"
-#include "io/chunk_writer.h"
-#include "io/status.h"
 #include "param/color_param.h"
 #include "param/file_param.h"
 #include "param/float_param.h"
@@ -27,15 +24,9 @@ constexpr uint32_t WARP_CHUNK = 0x4000;
 constexpr uint32_t ROTATION_CHUNK = 0x5000;
 constexpr uint32_t ATTRIBUTES_CHUNK = 0x6000;
 
-// Effect chunks of the groups, in the order they are written.
-constexpr struct {
-  uint32_t m_ui32Chunk;
-  int32_t m_i32Group;
-} GROUP_CHUNKS[PLASMA_GROUP_COUNT] = {{TRANSFORM_CHUNK, PLASMA_GROUP_TRANSFORM},
-                                      {ATTRIBUTES_CHUNK, PLASMA_GROUP_ATTRIBUTES},
-                                      {RIPPLE_CHUNK, PLASMA_GROUP_RIPPLE},
-                                      {WARP_CHUNK, PLASMA_GROUP_WARP},
-                                      {ROTATION_CHUNK, PLASMA_GROUP_ROTATION}};
+// The chunk of each group, by group index (which is also the order they are written in).
+constexpr uint32_t GROUP_CHUNKS[PLASMA_GROUP_COUNT] = {TRANSFORM_CHUNK, ATTRIBUTES_CHUNK, RIPPLE_CHUNK, WARP_CHUNK,
+                                                       ROTATION_CHUNK};
 
 // Stored units to the units the distortions work in.
 constexpr float RIPPLE_AMOUNT_SCALE = 0.01f;
@@ -78,113 +69,46 @@ void set_blending(int32_t render_mode) {
 }  // namespace
 
 PlasmaEffectC::PlasmaEffectC() {
-  for (int32_t i = 0; i < PLASMA_GROUP_COUNT; ++i) m_pGroups[i] = new PlasmaGroupC(this, i);
-}
-
-PlasmaEffectC::~PlasmaEffectC() {
-  if (!m_bOwnsGroups) return;
-  for (PlasmaGroupC* group : m_pGroups) group->release();
-}
-
-void PlasmaEffectC::copy_from(const EditObjectC* other) {
-  EffectC::copy_from(other);
-  const auto* o = static_cast<const PlasmaEffectC*>(other);
-  for (int i = 0; i < PLASMA_GROUP_COUNT; ++i) m_pGroups[i]->copy_from(o->m_pGroups[i]);
-}
-
-void PlasmaEffectC::restore_from(const EditObjectC* other) {
-  EffectC::restore_from(other);
-  const auto* o = static_cast<const PlasmaEffectC*>(other);
-  if (o->m_pGroups[0] == m_pGroups[0]) return;
-  // An undo copy drops the groups it was made with and shares the other's;
-  // an ordinary object takes them back.
-  for (int i = 0; i < PLASMA_GROUP_COUNT; ++i) {
-    if (m_bOwnsGroups) m_pGroups[i]->release();
-    m_pGroups[i] = o->m_pGroups[i];
-  }
-  m_bOwnsGroups = !is_undo_copy();
-}
-
-uint32_t PlasmaEffectC::save(ChunkWriterC* writer) {
-  writer->begin_chunk(EFFECT_BASE_CHUNK, 1);
-  EffectC::save(writer);
-  writer->end_chunk();
-  uint32_t status = STATUS_OK;
-  for (const auto& entry : GROUP_CHUNKS) {
-    writer->begin_chunk(entry.m_ui32Chunk, 1);
-    status = m_pGroups[entry.m_i32Group]->save(writer);
-    writer->end_chunk();
-  }
-  return status;
-}
-
-uint32_t PlasmaEffectC::load(ChunkReaderC* reader) {
-  return read_chunks(reader, [&](uint32_t id, uint32_t version) -> uint32_t {
-    if (version != 1) return STATUS_OK;
-    if (id == EFFECT_BASE_CHUNK) return EffectC::load(reader);
-    for (const auto& entry : GROUP_CHUNKS) {
-      if (entry.m_ui32Chunk == id) return m_pGroups[entry.m_i32Group]->load(reader);
-    }
-    return STATUS_OK;
-  });
-}
-
-int PlasmaEffectC::get_param_group_count() const { return PLASMA_GROUP_COUNT; }
-
-ParamGroupC* PlasmaEffectC::get_param_group(int index) const {
-  return index >= 0 && index < PLASMA_GROUP_COUNT ? m_pGroups[index] : nullptr;
+  for (int32_t i = 0; i < PLASMA_GROUP_COUNT; ++i) add_group(new PlasmaGroupC(this, i), GROUP_CHUNKS[i]);
 }
 
 void PlasmaEffectC::set_default_file(int32_t time, FileHandleC* file) {
-  auto* image = member<FileParamC>(m_pGroups[PLASMA_GROUP_ATTRIBUTES], ATTRIBUTE_IMAGE);
-  UndoC* own = image->get_undo();
-  image->set_undo_quiet(get_undo());
-  image->set_file(time, file);
-  image->set_undo_quiet(own);
+  const PlasmaGroupC* attributes = group_at<PlasmaGroupC>(PLASMA_GROUP_ATTRIBUTES);
+  set_file_with_undo(member<FileParamC>(attributes, ATTRIBUTE_IMAGE), time, file);
 }
 
 ParameterC* PlasmaEffectC::get_default_param(int role) {
-  const PlasmaGroupC* transform = m_pGroups[PLASMA_GROUP_TRANSFORM];
-  switch (role) {
-    case DEFAULT_PARAM_POSITION:
-      return transform->get_member(TRANSFORM_POSITION);
-    case DEFAULT_PARAM_ROTATION:
-      return transform->get_member(TRANSFORM_ROTATION);
-    case DEFAULT_PARAM_SCALE:
-      return transform->get_member(TRANSFORM_SCALE);
-    case DEFAULT_PARAM_PIVOT:
-      return transform->get_member(TRANSFORM_PIVOT);
-    default:
-      return nullptr;
-  }
+  const PlasmaGroupC* transform = group_at<PlasmaGroupC>(PLASMA_GROUP_TRANSFORM);
+  return pick_default_param(role, transform->get_member(TRANSFORM_POSITION), transform->get_member(TRANSFORM_ROTATION),
+                            transform->get_member(TRANSFORM_SCALE), transform->get_member(TRANSFORM_PIVOT));
 }
 
 void PlasmaEffectC::read_frame_values(int32_t t, const Vec2C& size) {
-  const PlasmaGroupC* attributes = m_pGroups[PLASMA_GROUP_ATTRIBUTES];
+  const PlasmaGroupC* attributes = group_at<PlasmaGroupC>(PLASMA_GROUP_ATTRIBUTES);
   member<ColorParamC>(attributes, ATTRIBUTE_COLOR)->get_value(t, &m_rColor);
   member<IntParamC>(attributes, ATTRIBUTE_RENDER_MODE)->get_value(t, &m_i32RenderMode);
   m_rWarp.m_rTile = read_vec2(attributes, ATTRIBUTE_TILE, t);
 
-  const PlasmaGroupC* ripple = m_pGroups[PLASMA_GROUP_RIPPLE];
+  const PlasmaGroupC* ripple = group_at<PlasmaGroupC>(PLASMA_GROUP_RIPPLE);
   m_rWarp.m_f32RippleAmount = read_float(ripple, MOTION_AMOUNT, t) * RIPPLE_AMOUNT_SCALE;
   m_rWarp.m_rRippleCenter = normalise_plasma_center(read_vec2(ripple, MOTION_CENTER, t), size);
   m_rWarp.m_f32RippleFrequency = read_float(ripple, MOTION_FREQUENCE, t);
   m_rWarp.m_f32RippleSpeed = read_float(ripple, MOTION_SPEED, t) * SPEED_SCALE;
 
-  const PlasmaGroupC* warp = m_pGroups[PLASMA_GROUP_WARP];
+  const PlasmaGroupC* warp = group_at<PlasmaGroupC>(PLASMA_GROUP_WARP);
   m_rWarp.m_rWarpAmount = read_vec2(warp, MOTION_AMOUNT, t) * WARP_AMOUNT_SCALE;
   m_rWarp.m_rWarpCenter = normalise_plasma_center(read_vec2(warp, MOTION_CENTER, t), size);
   m_rWarp.m_rWarpFrequency = read_vec2(warp, MOTION_FREQUENCE, t) * WARP_FREQUENCY_SCALE;
   m_rWarp.m_rWarpSpeed = read_vec2(warp, MOTION_SPEED, t) * SPEED_SCALE;
 
-  const PlasmaGroupC* rotation = m_pGroups[PLASMA_GROUP_ROTATION];
+  const PlasmaGroupC* rotation = group_at<PlasmaGroupC>(PLASMA_GROUP_ROTATION);
   m_rWarp.m_f32RotationAmount = read_float(rotation, MOTION_AMOUNT, t) * ROTATION_AMOUNT_SCALE;
   m_rWarp.m_rRotationCenter = normalise_plasma_center(read_vec2(rotation, MOTION_CENTER, t), size);
   m_rWarp.m_rRotationSpeed = read_vec2(rotation, ROTATION_SPEED, t) * SPEED_SCALE;
 }
 
 void PlasmaEffectC::eval_and_draw(int32_t t, DeviceListC* devices, TimeBaseC* time_base) {
-  const PlasmaGroupC* transform = m_pGroups[PLASMA_GROUP_TRANSFORM];
+  const PlasmaGroupC* transform = group_at<PlasmaGroupC>(PLASMA_GROUP_TRANSFORM);
   const Vec2C position = read_vec2(transform, TRANSFORM_POSITION, t);
   const Vec2C pivot = read_vec2(transform, TRANSFORM_PIVOT, t);
   const float degrees = read_float(transform, TRANSFORM_ROTATION, t);
@@ -193,7 +117,7 @@ void PlasmaEffectC::eval_and_draw(int32_t t, DeviceListC* devices, TimeBaseC* ti
   m_rTransform = Affine2C::translation(pivot) * Affine2C::rotation(radians) * Affine2C::scale(scale) *
                  Affine2C::translation(position);
 
-  const Vec2C size = read_vec2(m_pGroups[PLASMA_GROUP_ATTRIBUTES], ATTRIBUTE_SIZE, t);
+  const Vec2C size = read_vec2(group_at<PlasmaGroupC>(PLASMA_GROUP_ATTRIBUTES), ATTRIBUTE_SIZE, t);
   m_rQuad = PlacedQuadC::place({size.x * 0.5f, size.y * 0.5f}, m_rTransform);
   m_rBoundingBox = m_rQuad.bounding_box();
   read_frame_values(t, size);
@@ -209,7 +133,7 @@ void PlasmaEffectC::eval_and_draw(int32_t t, DeviceListC* devices, TimeBaseC* ti
   // one that failed to decode) is drawn like no file: in the plain colour.
   FileHandleC* file = nullptr;
   int32_t file_time = 0;
-  member<FileParamC>(m_pGroups[PLASMA_GROUP_ATTRIBUTES], ATTRIBUTE_IMAGE)->get_file(t, &file, &file_time);
+  member<FileParamC>(group_at<PlasmaGroupC>(PLASMA_GROUP_ATTRIBUTES), ATTRIBUTE_IMAGE)->get_file(t, &file, &file_time);
   ImportableC* importable = file ? file->get_importable() : nullptr;
   if (importable) importable->update(file_time, devices, time_base);
   auto* image = dynamic_cast<ImageImportableC*>(importable);

@@ -3,6 +3,10 @@
 // texture coordinates are bent every frame (see plasma_grid.h), showing an
 // image from the file list or a plain colour, blended in one of three modes.
 // Nothing but the parameters lasts from one frame to the next.
+//
+// Groups (indices as in plasma_group.h) and their chunks, all version 1, in
+// saving order: "Transform" 0x2000, "Attributes" 0x6000, "Ripple" 0x3000,
+// "Warp" 0x4000, "Rotation" 0x5000.
 #include <cstdint>
 
 #include "math/affine2.h"
@@ -10,31 +14,18 @@
 #include "math/placed_quad.h"
 #include "math/rect.h"
 #include "math/vec.h"
+#include "param/grouped_effect.h"
 #include "plasma_grid.h"
 #include "plasma_group.h"
 #include "plugin/class_key.h"
-#include "timeline/effect.h"
 
 inline const ClassKeyC PLASMA_EFFECT_CLASS_ID{0, 101};
 
-class PlasmaEffectC : public EffectC {
+class PlasmaEffectC : public GroupedEffectC {
  public:
   PlasmaEffectC();
-  ~PlasmaEffectC() override;
 
   PlasmaEffectC* create() const override { return new PlasmaEffectC(); }
-  // Base contents and every group's parameters.
-  void copy_from(const EditObjectC* other) override;
-  // Base contents; shares the other's groups.
-  void restore_from(const EditObjectC* other) override;
-  // Chunks 0x1000 (base), 0x2000 ("Transform"), 0x6000 ("Attributes"),
-  // 0x3000 ("Ripple"), 0x4000 ("Warp"), 0x5000 ("Rotation"), all version 1;
-  // returns the last group's status.
-  uint32_t save(ChunkWriterC* writer) override;
-  uint32_t load(ChunkReaderC* reader) override;
-
-  int get_param_group_count() const override;
-  ParamGroupC* get_param_group(int index) const override;
   ClassKeyC get_class_id() const override { return PLASMA_EFFECT_CLASS_ID; }
   const char* get_class_name() const override { return "Plasma Effect"; }
   // Sets "Image", lending the effect's undo recorder to the parameter.
@@ -57,10 +48,6 @@ class PlasmaEffectC : public EffectC {
  private:
   // Reads colour, mode and distortions at `t` into the last-frame values.
   void read_frame_values(int32_t t, const Vec2C& size);
-
-  PlasmaGroupC* m_pGroups[PLASMA_GROUP_COUNT];
-  // False while an undo copy shares another effect's groups.
-  bool m_bOwnsGroups = true;
 
   Affine2C m_rTransform;
   Rect2C m_rBoundingBox;

@@ -8,8 +8,6 @@
 #include "device/viewport.h"
 #include "effects/render_group.h"
 #include "image/image_importable.h"
-#include "io/chunk_loop.h"
-#include "io/chunk_writer.h"
 #include "param/color_param.h"
 #include "param/file_param.h"
 #include "param/float_param.h"
@@ -120,22 +118,26 @@ void draw_points(float radius, int32_t slices, int32_t stacks) {
 
 }  // namespace
 
-RotoSphereEffectC::RotoSphereEffectC()
-    : m_pTransformGroup(new ParamListGroupC(this, "Transform", 0)),
-      m_pAttributesGroup(new ParamListGroupC(this, "Attributes", 1)),
-      m_pRenderGroup(new RenderGroupC(this, 0)),
-      m_pEffectGroup(new ParamListGroupC(this, "Effect", 3)) {
-  ParamListGroupC* g = m_pTransformGroup;
+RotoSphereEffectC::RotoSphereEffectC() {
+  auto* transform = new ParamListGroupC(this, "Transform", 0);
+  auto* attributes = new ParamListGroupC(this, "Attributes", 1);
+  auto* effect = new ParamListGroupC(this, "Effect", 3);
+  add_group(transform, TRANSFORM_CHUNK);
+  add_group(attributes, ATTRIBUTES_CHUNK);
+  add_group(new RenderGroupC(this, 0), RENDER_CHUNK);
+  add_group(effect, EFFECT_CHUNK);
+
+  ParamListGroupC* g = transform;
   g->add_param(new Vec2ParamC(g, "Position", {0, 0}, 0, 129, true, {0, 0}, {0, 0}, 0.1f));
   g->add_param(new Vec2ParamC(g, "Pivot", {0, 0}, 1, 769, true, {0, 0}, {0, 0}, 0.1f));
   g->add_param(new FloatParamC(g, "Rotation", 180.0f, 2, 65, true, 0, 0, 1));
   g->add_param(new Vec2ParamC(g, "Scale", {1, 1}, 3, 33, true, {0, 0}, {0, 0}, 0.01f));
 
-  g = m_pAttributesGroup;
+  g = attributes;
   g->add_param(new ColorParamC(g, "Fill Color", {1, 1, 1, 1}, 0, 16, true));
   g->add_param(new FileParamC(g, "Source", ClassFamilyIdC(FAMILY_IMAGE_DATA), ClassKeyC(), 1, 8, true));
 
-  g = m_pEffectGroup;
+  g = effect;
   const char* const angle_names[3] = {"X Angle", "Y Angle", "Z Angle"};
   const char* const speed_names[3] = {"X Speed", "Y Speed", "Z Speed"};
   const float speeds[3] = {45.0f, 30.0f, 0.0f};
@@ -154,126 +156,35 @@ RotoSphereEffectC::RotoSphereEffectC()
   bind_params();
 }
 
-RotoSphereEffectC::~RotoSphereEffectC() {
-  if (m_bOwnsGroups) release_groups();
-}
-
-void RotoSphereEffectC::release_groups() {
-  m_pTransformGroup->release();
-  m_pAttributesGroup->release();
-  m_pRenderGroup->release();
-  m_pEffectGroup->release();
-}
-
 void RotoSphereEffectC::bind_params() {
-  m_pPosition = static_cast<Vec2ParamC*>(m_pTransformGroup->find_param(0));
-  m_pPivot = static_cast<Vec2ParamC*>(m_pTransformGroup->find_param(1));
-  m_pRotation = static_cast<FloatParamC*>(m_pTransformGroup->find_param(2));
-  m_pScale = static_cast<Vec2ParamC*>(m_pTransformGroup->find_param(3));
-  m_pFillColor = static_cast<ColorParamC*>(m_pAttributesGroup->find_param(0));
-  m_pSource = static_cast<FileParamC*>(m_pAttributesGroup->find_param(1));
+  const auto* transform = group_at<ParamListGroupC>(0);
+  const auto* attributes = group_at<ParamListGroupC>(1);
+  m_pRenderGroup = group_at<RenderGroupC>(2);
+  const auto* effect = group_at<ParamListGroupC>(3);
+  m_pPosition = static_cast<Vec2ParamC*>(transform->find_param(0));
+  m_pPivot = static_cast<Vec2ParamC*>(transform->find_param(1));
+  m_pRotation = static_cast<FloatParamC*>(transform->find_param(2));
+  m_pScale = static_cast<Vec2ParamC*>(transform->find_param(3));
+  m_pFillColor = static_cast<ColorParamC*>(attributes->find_param(0));
+  m_pSource = static_cast<FileParamC*>(attributes->find_param(1));
   for (int i = 0; i < 3; ++i) {
-    m_pAngle[i] = static_cast<FloatParamC*>(m_pEffectGroup->find_param(i));
-    m_pSpeed[i] = static_cast<FloatParamC*>(m_pEffectGroup->find_param(3 + i));
+    m_pAngle[i] = static_cast<FloatParamC*>(effect->find_param(i));
+    m_pSpeed[i] = static_cast<FloatParamC*>(effect->find_param(3 + i));
   }
-  m_pFov = static_cast<FloatParamC*>(m_pEffectGroup->find_param(6));
-  m_pSphereSize = static_cast<FloatParamC*>(m_pEffectGroup->find_param(7));
-  m_pSphereDistance = static_cast<FloatParamC*>(m_pEffectGroup->find_param(8));
-  m_pMode = static_cast<IntParamC*>(m_pEffectGroup->find_param(9));
-  m_pSlices = static_cast<IntParamC*>(m_pEffectGroup->find_param(10));
-  m_pStacks = static_cast<IntParamC*>(m_pEffectGroup->find_param(11));
-}
-
-void RotoSphereEffectC::copy_from(const EditObjectC* other) {
-  const auto* o = static_cast<const RotoSphereEffectC*>(other);
-  if (o == this) return;
-  EffectC::copy_from(other);
-  m_pTransformGroup->copy_from(o->m_pTransformGroup);
-  m_pAttributesGroup->copy_from(o->m_pAttributesGroup);
-  m_pRenderGroup->copy_from(o->m_pRenderGroup);
-  m_pEffectGroup->copy_from(o->m_pEffectGroup);
-  bind_params();
-}
-
-void RotoSphereEffectC::restore_from(const EditObjectC* other) {
-  EffectC::restore_from(other);
-  const auto* o = static_cast<const RotoSphereEffectC*>(other);
-  if (o->m_pTransformGroup == m_pTransformGroup) return;
-  // As the base does with its segment: an undo copy drops the groups it was
-  // made with and shares the other's; an ordinary object takes them back.
-  if (m_bOwnsGroups) release_groups();
-  m_pTransformGroup = o->m_pTransformGroup;
-  m_pAttributesGroup = o->m_pAttributesGroup;
-  m_pRenderGroup = o->m_pRenderGroup;
-  m_pEffectGroup = o->m_pEffectGroup;
-  m_bOwnsGroups = !is_undo_copy();
-  bind_params();
-}
-
-uint32_t RotoSphereEffectC::save(ChunkWriterC* writer) {
-  writer->begin_chunk(EFFECT_BASE_CHUNK, 1);
-  EffectC::save(writer);
-  writer->end_chunk();
-  writer->begin_chunk(TRANSFORM_CHUNK, 1);
-  m_pTransformGroup->save(writer);
-  writer->end_chunk();
-  writer->begin_chunk(ATTRIBUTES_CHUNK, 1);
-  m_pAttributesGroup->save(writer);
-  writer->end_chunk();
-  writer->begin_chunk(RENDER_CHUNK, 1);
-  m_pRenderGroup->save(writer);
-  writer->end_chunk();
-  writer->begin_chunk(EFFECT_CHUNK, 1);
-  const uint32_t status = m_pEffectGroup->save(writer);
-  writer->end_chunk();
-  return status;
-}
-
-uint32_t RotoSphereEffectC::load(ChunkReaderC* reader) {
-  return read_chunks(reader, {
-                                 {EFFECT_BASE_CHUNK, {1}, [&](uint32_t) { return EffectC::load(reader); }},
-                                 {TRANSFORM_CHUNK, {1}, [&](uint32_t) { return m_pTransformGroup->load(reader); }},
-                                 {ATTRIBUTES_CHUNK, {1}, [&](uint32_t) { return m_pAttributesGroup->load(reader); }},
-                                 {RENDER_CHUNK, {1}, [&](uint32_t) { return m_pRenderGroup->load(reader); }},
-                                 {EFFECT_CHUNK, {1}, [&](uint32_t) { return m_pEffectGroup->load(reader); }},
-                             });
-}
-
-ParamGroupC* RotoSphereEffectC::get_param_group(int index) const {
-  switch (index) {
-    case 0:
-      return m_pTransformGroup;
-    case 1:
-      return m_pAttributesGroup;
-    case 2:
-      return m_pRenderGroup;
-    case 3:
-      return m_pEffectGroup;
-    default:
-      return nullptr;
-  }
+  m_pFov = static_cast<FloatParamC*>(effect->find_param(6));
+  m_pSphereSize = static_cast<FloatParamC*>(effect->find_param(7));
+  m_pSphereDistance = static_cast<FloatParamC*>(effect->find_param(8));
+  m_pMode = static_cast<IntParamC*>(effect->find_param(9));
+  m_pSlices = static_cast<IntParamC*>(effect->find_param(10));
+  m_pStacks = static_cast<IntParamC*>(effect->find_param(11));
 }
 
 void RotoSphereEffectC::set_default_file(int32_t time, FileHandleC* file) {
-  UndoC* previous = m_pSource->get_undo();
-  m_pSource->set_undo_quiet(get_undo());
-  m_pSource->set_file(time, file);
-  m_pSource->set_undo_quiet(previous);
+  set_file_with_undo(m_pSource, time, file);
 }
 
 ParameterC* RotoSphereEffectC::get_default_param(int role) {
-  switch (role) {
-    case DEFAULT_PARAM_POSITION:
-      return m_pPosition;
-    case DEFAULT_PARAM_ROTATION:
-      return m_pRotation;
-    case DEFAULT_PARAM_SCALE:
-      return m_pScale;
-    case DEFAULT_PARAM_PIVOT:
-      return m_pPivot;
-    default:
-      return nullptr;
-  }
+  return pick_default_param(role, m_pPosition, m_pRotation, m_pScale, m_pPivot);
 }
 
 bool RotoSphereEffectC::hit_test(const Vec2C& p) { return m_rQuad.hit_test(p); }

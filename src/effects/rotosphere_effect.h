@@ -10,8 +10,8 @@
 // device or viewport the placement (matrix, corners, box) is still worked
 // out and no GL call is made.
 //
-// Ownership: the effect owns its four groups, except an undo copy, which
-// shares those of its source and never releases them.
+// Groups and their chunks, all version 1: 0 "Transform" 0x2000,
+// 1 "Attributes" 0x3000, 2 "Render" 0x4000, 3 "Effect" 0x5000.
 #include <cstdint>
 
 #include "math/affine2.h"
@@ -19,15 +19,14 @@
 #include "math/placed_quad.h"
 #include "math/rect.h"
 #include "math/vec.h"
+#include "param/grouped_effect.h"
 #include "plugin/class_desc.h"
 #include "plugin/class_key.h"
-#include "timeline/effect.h"
 
 class ColorParamC;
 class FileParamC;
 class FloatParamC;
 class IntParamC;
-class ParamListGroupC;
 class RenderGroupC;
 class Vec2ParamC;
 
@@ -38,25 +37,11 @@ constexpr int32_t ROTOSPHERE_FILL = 0;
 constexpr int32_t ROTOSPHERE_LINES = 1;
 constexpr int32_t ROTOSPHERE_POINTS = 2;
 
-class RotoSphereEffectC : public EffectC {
+class RotoSphereEffectC : public GroupedEffectC {
  public:
   RotoSphereEffectC();
-  ~RotoSphereEffectC() override;
 
   RotoSphereEffectC* create() const override { return new RotoSphereEffectC(); }
-  // Base contents, then each group copies the other's.
-  void copy_from(const EditObjectC* other) override;
-  // Base contents; shares the other's groups.
-  void restore_from(const EditObjectC* other) override;
-  // Chunks 0x1000 (base), 0x2000 "Transform", 0x3000 "Attributes", 0x4000
-  // "Render", 0x5000 "Effect", all version 1; returns the last group's status.
-  uint32_t save(ChunkWriterC* writer) override;
-  // Those chunks in any order, version 1 only; anything else is skipped.
-  uint32_t load(ChunkReaderC* reader) override;
-
-  int get_param_group_count() const override { return 4; }
-  // 0 "Transform", 1 "Attributes", 2 "Render", 3 "Effect"; null otherwise.
-  ParamGroupC* get_param_group(int index) const override;
   ClassKeyC get_class_id() const override { return ROTOSPHERE_EFFECT_CLASS_ID; }
   const char* get_class_name() const override { return "RotoSphere"; }
   // Onto "Source", with this effect's undo object lent for the call.
@@ -78,18 +63,11 @@ class RotoSphereEffectC : public EffectC {
   RenderGroupC* get_render_group() const { return m_pRenderGroup; }
 
  private:
-  // Re-points the parameter shortcuts into the current groups.
-  void bind_params();
-  void release_groups();
+  void bind_params() override;
   // The sphere of radius `radius` in the current "Mode".
   void draw_sphere(float radius) const;
 
-  ParamListGroupC* m_pTransformGroup;
-  ParamListGroupC* m_pAttributesGroup;
   RenderGroupC* m_pRenderGroup;
-  ParamListGroupC* m_pEffectGroup;
-  // False while an undo copy shares another effect's groups.
-  bool m_bOwnsGroups = true;
 
   Vec2ParamC* m_pPosition;
   Vec2ParamC* m_pPivot;

@@ -13,8 +13,6 @@
 #include "image/image_importable.h"
 #include "image/image_maps.h"
 #include "image/texture_pipeline.h"
-#include "io/chunk_loop.h"
-#include "io/chunk_writer.h"
 #include "math/crt_random.h"
 #include "param/color_param.h"
 #include "param/file_param.h"
@@ -61,13 +59,16 @@ void vertex_quad(const PlacedQuadC& quad) {
 
 }  // namespace
 
-XImageEffectC::XImageEffectC()
-    : m_pTransformGroup(new ParamListGroupC(this, "Transform", 0)),
-      m_pAttributesGroup(new ParamListGroupC(this, "Attributes", 1)),
-      m_pRenderGroup(new RenderGroupC(this, 2)),
-      m_pBorderGroup(new BorderGroupC(this, 3)),
-      m_pBlurGroup(new BlurGroupC(this, 4)) {
-  ParamListGroupC* t = m_pTransformGroup;
+XImageEffectC::XImageEffectC() {
+  auto* t = new ParamListGroupC(this, "Transform", 0);
+  auto* a = new ParamListGroupC(this, "Attributes", 1);
+  add_group(t, TRANSFORM_CHUNK);
+  add_group(a, ATTRIBUTES_CHUNK);
+  add_group(new RenderGroupC(this, 2), RENDER_CHUNK);
+  add_group(new BorderGroupC(this, 3), BORDER_CHUNK);
+  add_group(new BlurGroupC(this, 4), BLUR_CHUNK);
+  set_save_returns_writer_status(true);
+
   t->add_param(new Vec2ParamC(t, "Position", {0, 0}, POSITION, 129, true, {0, 0}, {0, 0}, 0.1f));
   t->add_param(new Vec2ParamC(t, "Pivot", {0, 0}, PIVOT, 769, true, {0, 0}, {0, 0}, 0.1f));
   t->add_param(new FloatParamC(t, "Rotation", 0.0f, ROTATION, 65, true, 0.0f, 0.0f, 1.0f));
@@ -77,7 +78,6 @@ XImageEffectC::XImageEffectC()
   t->add_param(new Vec2ParamC(t, "BR Shift", {0, 0}, BR_SHIFT, 1, true, {0, 0}, {0, 0}, 1.0f));
   t->add_param(new Vec2ParamC(t, "BL Shift", {0, 0}, BL_SHIFT, 1, true, {0, 0}, {0, 0}, 1.0f));
 
-  ParamListGroupC* a = m_pAttributesGroup;
   a->add_param(new ColorParamC(a, "Fill Color", {1, 1, 1, 1}, FILL_COLOR, 16, true));
   a->add_param(new FileParamC(a, "Image Source", ClassFamilyIdC(FAMILY_IMAGE_DATA), ClassKeyC(), IMAGE_SOURCE, 8,
                               true));
@@ -89,131 +89,32 @@ XImageEffectC::XImageEffectC()
   bind_params();
 }
 
-XImageEffectC::~XImageEffectC() {
-  if (m_bOwnsGroups) release_groups();
-}
-
-void XImageEffectC::release_groups() {
-  m_pTransformGroup->release();
-  m_pAttributesGroup->release();
-  m_pRenderGroup->release();
-  m_pBorderGroup->release();
-  m_pBlurGroup->release();
-}
-
 void XImageEffectC::bind_params() {
-  auto* t = m_pTransformGroup;
+  m_pRenderGroup = group_at<RenderGroupC>(2);
+  m_pBorderGroup = group_at<BorderGroupC>(3);
+  m_pBlurGroup = group_at<BlurGroupC>(4);
+  auto* t = group_at<ParamListGroupC>(0);
   m_pPosition = dynamic_cast<Vec2ParamC*>(t->find_param(POSITION));
   m_pPivot = dynamic_cast<Vec2ParamC*>(t->find_param(PIVOT));
   m_pRotation = dynamic_cast<FloatParamC*>(t->find_param(ROTATION));
   m_pScale = dynamic_cast<Vec2ParamC*>(t->find_param(SCALE));
   const int32_t shift_ids[4] = {BL_SHIFT, BR_SHIFT, UR_SHIFT, UL_SHIFT};
   for (int j = 0; j < 4; ++j) m_pShift[j] = dynamic_cast<Vec2ParamC*>(t->find_param(shift_ids[j]));
-  auto* a = m_pAttributesGroup;
+  auto* a = group_at<ParamListGroupC>(1);
   m_pFillColor = dynamic_cast<ColorParamC*>(a->find_param(FILL_COLOR));
   m_pImageSource = dynamic_cast<FileParamC*>(a->find_param(IMAGE_SOURCE));
   m_pImageMaps = dynamic_cast<FileParamC*>(a->find_param(IMAGE_MAPS));
   m_pSelection = dynamic_cast<IntParamC*>(a->find_param(SELECTION));
 }
 
-void XImageEffectC::copy_from(const EditObjectC* other) {
-  EffectC::copy_from(other);
-  const auto* o = static_cast<const XImageEffectC*>(other);
-  if (o == this) return;
-  m_pTransformGroup->copy_from(o->m_pTransformGroup);
-  m_pAttributesGroup->copy_from(o->m_pAttributesGroup);
-  m_pRenderGroup->copy_from(o->m_pRenderGroup);
-  m_pBorderGroup->copy_from(o->m_pBorderGroup);
-  m_pBlurGroup->copy_from(o->m_pBlurGroup);
-  bind_params();
-}
-
-void XImageEffectC::restore_from(const EditObjectC* other) {
-  EffectC::restore_from(other);
-  const auto* o = static_cast<const XImageEffectC*>(other);
-  if (o->m_pTransformGroup == m_pTransformGroup) return;
-  // As the base does with its segment: an undo copy drops the groups it was
-  // made with and shares the other's; an ordinary object takes them back.
-  if (m_bOwnsGroups) release_groups();
-  m_pTransformGroup = o->m_pTransformGroup;
-  m_pAttributesGroup = o->m_pAttributesGroup;
-  m_pRenderGroup = o->m_pRenderGroup;
-  m_pBorderGroup = o->m_pBorderGroup;
-  m_pBlurGroup = o->m_pBlurGroup;
-  m_bOwnsGroups = !is_undo_copy();
-  bind_params();
-}
-
-uint32_t XImageEffectC::save(ChunkWriterC* writer) {
-  writer->begin_chunk(EFFECT_BASE_CHUNK, 1);
-  EffectC::save(writer);
-  writer->end_chunk();
-  const struct {
-    uint32_t id;
-    ParamGroupC* group;
-  } groups[] = {{TRANSFORM_CHUNK, m_pTransformGroup},
-                {ATTRIBUTES_CHUNK, m_pAttributesGroup},
-                {RENDER_CHUNK, m_pRenderGroup},
-                {BORDER_CHUNK, m_pBorderGroup},
-                {BLUR_CHUNK, m_pBlurGroup}};
-  for (const auto& g : groups) {
-    writer->begin_chunk(g.id, 1);
-    g.group->save(writer);
-    writer->end_chunk();
-  }
-  return writer->get_status();
-}
-
-uint32_t XImageEffectC::load(ChunkReaderC* reader) {
-  return read_chunks(reader, {
-                                 {EFFECT_BASE_CHUNK, {1}, [&](uint32_t) { return EffectC::load(reader); }},
-                                 {TRANSFORM_CHUNK, {1}, [&](uint32_t) { return m_pTransformGroup->load(reader); }},
-                                 {ATTRIBUTES_CHUNK, {1}, [&](uint32_t) { return m_pAttributesGroup->load(reader); }},
-                                 {RENDER_CHUNK, {1}, [&](uint32_t) { return m_pRenderGroup->load(reader); }},
-                                 {BORDER_CHUNK, {1}, [&](uint32_t) { return m_pBorderGroup->load(reader); }},
-                                 {BLUR_CHUNK, {1}, [&](uint32_t) { return m_pBlurGroup->load(reader); }},
-                             });
-}
-
-ParamGroupC* XImageEffectC::get_param_group(int index) const {
-  switch (index) {
-    case 0:
-      return m_pTransformGroup;
-    case 1:
-      return m_pAttributesGroup;
-    case 2:
-      return m_pRenderGroup;
-    case 3:
-      return m_pBorderGroup;
-    case 4:
-      return m_pBlurGroup;
-    default:
-      return nullptr;
-  }
-}
-
 ClassKeyC XImageEffectC::get_class_id() const { return PluginClass::XIMAGE_EFFECT_CLASS_INFO.m_rClassId; }
 
 void XImageEffectC::set_default_file(int32_t time, FileHandleC* file) {
-  if (!m_pImageSource) return;
-  m_pImageSource->set_undo_quiet(get_undo());
-  m_pImageSource->set_file(time, file);
-  m_pImageSource->set_undo_quiet(nullptr);
+  set_file_with_undo(m_pImageSource, time, file);
 }
 
 ParameterC* XImageEffectC::get_default_param(int role) {
-  switch (role) {
-    case DEFAULT_PARAM_POSITION:
-      return m_pPosition;
-    case DEFAULT_PARAM_ROTATION:
-      return m_pRotation;
-    case DEFAULT_PARAM_SCALE:
-      return m_pScale;
-    case DEFAULT_PARAM_PIVOT:
-      return m_pPivot;
-    default:
-      return nullptr;
-  }
+  return pick_default_param(role, m_pPosition, m_pRotation, m_pScale, m_pPivot);
 }
 
 bool XImageEffectC::hit_test(const Vec2C& point) {

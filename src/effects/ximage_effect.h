@@ -10,7 +10,8 @@
 //
 // Persistent form, all chunks version 1, any order: 0x1000 the effect base,
 // 0x2000 "Transform", 0x3000 "Attributes", 0x4000 the render-state group,
-// 0x5000 the border group, 0x6000 the motion-trail group.
+// 0x5000 the border group, 0x6000 the motion-trail group; the groups'
+// indices follow that order. Saving returns the writer's final status.
 #include <cstdint>
 #include <vector>
 
@@ -19,8 +20,8 @@
 #include "math/placed_quad.h"
 #include "math/rect.h"
 #include "math/vec.h"
+#include "param/grouped_effect.h"
 #include "plugin/class_desc.h"
-#include "timeline/effect.h"
 
 class BlurGroupC;
 class BorderGroupC;
@@ -29,7 +30,6 @@ class FileParamC;
 class FloatParamC;
 class ImageImportableC;
 class IntParamC;
-class ParamListGroupC;
 class RenderGroupC;
 class Vec2ParamC;
 
@@ -41,24 +41,11 @@ struct ImageQuadC {
   RgbaColorC m_rColor;
 };
 
-class XImageEffectC : public EffectC {
+class XImageEffectC : public GroupedEffectC {
  public:
   XImageEffectC();
-  ~XImageEffectC() override;
 
   XImageEffectC* create() const override { return new XImageEffectC(); }
-  // Base contents and every group's parameters.
-  void copy_from(const EditObjectC* other) override;
-  // Base contents; shares the other's groups.
-  void restore_from(const EditObjectC* other) override;
-  uint32_t save(ChunkWriterC* writer) override;
-  // Returns the status of the chunk loop: 0 when complete, else the first
-  // error other than end.
-  uint32_t load(ChunkReaderC* reader) override;
-
-  int get_param_group_count() const override { return 5; }
-  // 0 "Transform", 1 "Attributes", 2 render state, 3 border, 4 trail.
-  ParamGroupC* get_param_group(int index) const override;
   ClassKeyC get_class_id() const override;
   const char* get_class_name() const override { return "X-Image"; }
   // Into "Image Source", with the effect's undo recorder lent for the call.
@@ -82,22 +69,16 @@ class XImageEffectC : public EffectC {
   BlurGroupC* get_blur_group() const { return m_pBlurGroup; }
 
  private:
-  // Re-points the parameter shortcuts into the current groups.
-  void bind_params();
-  void release_groups();
+  void bind_params() override;
   // Works out the quad list and the bounding box for time t.
   void build_quads(int32_t t, const Vec2C& half);
   // The texture coordinates of the corners: the whole picture, or the map
   // "Selection" names when there is an image and a maps file.
   void texture_coordinates(int32_t t, const ImageImportableC* image, Vec2C out[4]) const;
 
-  ParamListGroupC* m_pTransformGroup;
-  ParamListGroupC* m_pAttributesGroup;
-  RenderGroupC* m_pRenderGroup;
-  BorderGroupC* m_pBorderGroup;
-  BlurGroupC* m_pBlurGroup;
-  // False while an undo copy shares another effect's groups.
-  bool m_bOwnsGroups = true;
+  RenderGroupC* m_pRenderGroup = nullptr;
+  BorderGroupC* m_pBorderGroup = nullptr;
+  BlurGroupC* m_pBlurGroup = nullptr;
 
   Vec2ParamC* m_pPosition = nullptr;
   Vec2ParamC* m_pPivot = nullptr;
