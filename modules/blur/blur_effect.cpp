@@ -52,13 +52,6 @@ bool clip_span(int32_t& origin, int32_t& size, int32_t limit) {
   return size > 0;
 }
 
-ViewportInterfaceC* find_viewport(DeviceListC* devices, DeviceDriverC** out_device) {
-  DeviceDriverC* device = devices ? devices->find_by_class(OPENGL_DEVICE_CLASS_ID) : nullptr;
-  *out_device = device;
-  if (!device) return nullptr;
-  return dynamic_cast<ViewportInterfaceC*>(device->query_interface(ClassFamilyIdC(FAMILY_VIEWPORT)));
-}
-
 }  // namespace
 
 BlurEffectC::BlurEffectC() {
@@ -136,7 +129,7 @@ void BlurEffectC::eval_and_draw(int32_t t, DeviceListC* devices, TimeBaseC*) {
   m_pFeedback->get_value(t, &feedback);
 
   DeviceDriverC* device = nullptr;
-  ViewportInterfaceC* viewport = find_viewport(devices, &device);
+  ViewportInterfaceC* viewport = find_gl_viewport(devices, &device);
   if (!viewport) return;
   const float size_ceil = std::ceil(size);
   if (size_ceil < 1.0f) return;

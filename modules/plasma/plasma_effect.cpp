@@ -122,9 +122,8 @@ void PlasmaEffectC::eval_and_draw(int32_t t, DeviceListC* devices, TimeBaseC* ti
   m_rBoundingBox = m_rQuad.bounding_box();
   read_frame_values(t, size);
 
-  DeviceDriverC* device = devices ? devices->find_by_class(OPENGL_DEVICE_CLASS_ID) : nullptr;
-  auto* viewport =
-      device ? dynamic_cast<ViewportInterfaceC*>(device->query_interface(ClassFamilyIdC(FAMILY_VIEWPORT))) : nullptr;
+  DeviceDriverC* device = nullptr;
+  ViewportInterfaceC* viewport = find_gl_viewport(devices, &device);
   if (!viewport) return;
   const Rect2C& box = m_rBoundingBox;
   viewport->set_ortho(box, box.min.x, box.max.x, box.max.y, box.min.y, -1, 1);

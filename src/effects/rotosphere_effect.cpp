@@ -41,13 +41,6 @@ constexpr uint32_t TEXTURE_FLAGS = 0x30;
 
 constexpr float PI = 3.14159265358979f;
 
-ViewportInterfaceC* find_viewport(DeviceListC* devices, DeviceDriverC** out_device) {
-  DeviceDriverC* device = devices ? devices->find_by_class(OPENGL_DEVICE_CLASS_ID) : nullptr;
-  *out_device = device;
-  if (!device) return nullptr;
-  return dynamic_cast<ViewportInterfaceC*>(device->query_interface(ClassFamilyIdC(FAMILY_VIEWPORT)));
-}
-
 void sphere_vertex(float x, float y, float z, float radius) {
   glNormal3f(x, y, z);
   glVertex3f(x * radius, y * radius, z * radius);
@@ -228,7 +221,7 @@ void RotoSphereEffectC::eval_and_draw(int32_t t, DeviceListC* devices, TimeBaseC
   m_i32LastTime = t;
 
   DeviceDriverC* device = nullptr;
-  ViewportInterfaceC* viewport = find_viewport(devices, &device);
+  ViewportInterfaceC* viewport = find_gl_viewport(devices, &device);
   if (!viewport) return;
 
   const float width = std::fabs(m_rBoundingBox.max.x - m_rBoundingBox.min.x);

@@ -46,13 +46,6 @@ constexpr float DEGREES_TO_RADIANS = 0.017453292f;
 // Which way each corner's border grows: bottom-left first.
 constexpr Vec2C BORDER_DIRECTION[4] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
 
-ViewportInterfaceC* find_viewport(DeviceListC* devices, DeviceDriverC** out_device) {
-  DeviceDriverC* device = devices ? devices->find_by_class(OPENGL_DEVICE_CLASS_ID) : nullptr;
-  *out_device = device;
-  if (!device) return nullptr;
-  return dynamic_cast<ViewportInterfaceC*>(device->query_interface(ClassFamilyIdC(FAMILY_VIEWPORT)));
-}
-
 void vertex_quad(const PlacedQuadC& quad) {
   for (const Vec2C& c : quad.corners) glVertex2f(c.x, c.y);
 }
@@ -211,7 +204,7 @@ void XImageEffectC::eval_and_draw(int32_t t, DeviceListC* devices, TimeBaseC* ti
   if (m_vQuads.empty()) return;
 
   DeviceDriverC* device = nullptr;
-  ViewportInterfaceC* viewport = find_viewport(devices, &device);
+  ViewportInterfaceC* viewport = find_gl_viewport(devices, &device);
   if (!viewport) return;
   const Rect2C& box = m_rBoundingBox;
   viewport->set_ortho(box, box.min.x, box.max.x, box.max.y, box.min.y, -1.0f, 1.0f);

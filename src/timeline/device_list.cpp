@@ -1,6 +1,7 @@
 #include "timeline/device_list.h"
 
 #include "device/device_driver.h"
+#include "device/viewport.h"
 
 DeviceListC::~DeviceListC() {
   for (DeviceDriverC* driver : m_rDrivers) driver->release();
@@ -37,4 +38,10 @@ void DeviceListC::remove_by_class(const ClassKeyC& id) {
 
 DeviceDriverC* DeviceListC::get_driver(int index) const {
   return index >= 0 && index < get_count() ? m_rDrivers[index] : nullptr;
+}
+
+ViewportInterfaceC* find_gl_viewport(const DeviceListC* devices, DeviceDriverC** device) {
+  *device = devices ? devices->find_by_class(OPENGL_DEVICE_CLASS_ID) : nullptr;
+  if (!*device) return nullptr;
+  return dynamic_cast<ViewportInterfaceC*>((*device)->query_interface(ClassFamilyIdC(FAMILY_VIEWPORT)));
 }

@@ -6,6 +6,7 @@
 #include "plugin/class_key.h"
 
 class DeviceDriverC;
+class ViewportInterfaceC;
 
 class DeviceListC {
  public:
@@ -30,3 +31,8 @@ class DeviceListC {
  private:
   std::vector<DeviceDriverC*> m_rDrivers;
 };
+
+// The OpenGL device of `devices` (which may be null) and its viewport, the
+// pair every drawing effect looks up first. Null when either is missing;
+// `device` receives the device, or null.
+ViewportInterfaceC* find_gl_viewport(const DeviceListC* devices, DeviceDriverC** device);
