@@ -52,15 +52,7 @@ int run_build_command_with(int argc, char** argv, void (*register_classes)(Class
   if (o.m_sOutput.empty()) return usage("no -o PROJECT.dmo given");
 
   ClassRegistryC registry;
-  if (!o.m_sModules.empty()) {
-    std::error_code ec;
-    if (!fs::is_directory(o.m_sModules, ec)) {
-      std::fprintf(stderr, "kalindro build: no module folder \"%s\"\n", o.m_sModules.c_str());
-      return 1;
-    }
-    registry.load_modules(o.m_sModules.c_str());
-  }
-  if (register_classes) register_classes(registry);
+  if (!register_tool_classes(registry, o.m_sModules, "build", register_classes)) return 1;
 
   JsonT description;
   std::string read_problem;

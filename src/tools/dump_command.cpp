@@ -82,15 +82,7 @@ int run_dump_command_with(int argc, char** argv, void (*register_classes)(ClassR
   if (o.m_sProject.empty()) return usage("no project given");
 
   ClassRegistryC registry;
-  if (!o.m_sModules.empty()) {
-    std::error_code ec;
-    if (!fs::is_directory(o.m_sModules, ec)) {
-      std::fprintf(stderr, "kalindro dump: no module folder \"%s\"\n", o.m_sModules.c_str());
-      return 1;
-    }
-    registry.load_modules(o.m_sModules.c_str());
-  }
-  if (register_classes) register_classes(registry);
+  if (!register_tool_classes(registry, o.m_sModules, "dump", register_classes)) return 1;
 
   print_boxes_to_stderr();
   ProductionC production(&registry);

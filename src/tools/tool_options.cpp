@@ -73,7 +73,8 @@ void box_to_stderr(const char* caption, const char* text) { std::fprintf(stderr,
 
 void print_boxes_to_stderr() { set_message_sink(box_to_stderr); }
 
-bool register_tool_classes(ClassRegistryC& registry, const std::string& modules_dir, const char* tool) {
+bool register_tool_classes(ClassRegistryC& registry, const std::string& modules_dir, const char* tool,
+                           RegisterClassesT register_classes) {
   if (!modules_dir.empty()) {
     std::error_code ec;
     if (!std::filesystem::is_directory(modules_dir, ec)) {
@@ -82,6 +83,6 @@ bool register_tool_classes(ClassRegistryC& registry, const std::string& modules_
     }
     registry.load_modules(modules_dir.c_str());
   }
-  register_builtin_classes(registry);
+  (register_classes ? register_classes : register_builtin_classes)(registry);
   return true;
 }

@@ -19,11 +19,13 @@ std::string parse_arguments(int argc, char** argv, std::string& positional,
                             const std::function<std::string(const std::string& name, const std::string& value)>& take,
                             const std::vector<std::string>& switches = {});
 class ClassRegistryC;
+using RegisterClassesT = void (*)(ClassRegistryC&);
 // The classes a tool knows: the effect modules of `modules_dir` (none when
-// empty) first, as the player registers them, then the built-in classes.
-// False, after a message on stderr naming `tool`, when the folder does not
-// exist.
-bool register_tool_classes(ClassRegistryC& registry, const std::string& modules_dir, const char* tool);
+// empty) first, as the player registers them, then what `register_classes`
+// adds (the built-in classes unless a test says otherwise). False, after a
+// message on stderr naming `tool`, when the folder does not exist.
+bool register_tool_classes(ClassRegistryC& registry, const std::string& modules_dir, const char* tool,
+                           RegisterClassesT register_classes = nullptr);
 // Installs a message sink that prints boxes as "Caption: text" on stderr, so
 // command-line runs never open a window for them.
 void print_boxes_to_stderr();
