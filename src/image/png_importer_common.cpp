@@ -1,24 +1,11 @@
 #include "image/png_importer_common.h"
 
-#include <cstdio>
-
 #include "io/chunk_reader.h"
 #include "io/chunk_writer.h"
+#include "io/whole_file.h"
 
 bool png_read_whole_file(const char* path, std::vector<uint8_t>& bytes) {
-  if (path == nullptr) return false;
-  std::FILE* file = std::fopen(path, "rb");
-  if (file == nullptr) return false;
-  bool ok = std::fseek(file, 0, SEEK_END) == 0;
-  const long size = ok ? std::ftell(file) : -1;
-  ok = ok && size >= 0 && std::fseek(file, 0, SEEK_SET) == 0;
-  if (ok) {
-    bytes.resize(static_cast<size_t>(size));
-    ok = size == 0 || std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  }
-  std::fclose(file);
-  if (!ok) bytes.clear();
-  return ok;
+  return read_whole_file(path, bytes) == ReadFileE::OK;
 }
 
 uint32_t png_read_stored_bytes(ChunkReaderC* reader, std::vector<uint8_t>& bytes) {

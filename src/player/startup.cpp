@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "io/whole_file.h"
 #include "platform/cursor.h"
 #include "platform/shared_library.h"
 #include "player/fatal_error.h"
@@ -58,33 +59,19 @@ void register_module(ClassRegistryC& registry, const char* name, const StartupSo
   loaded_modules().push_back(std::move(module));
 }
 
-// Reads the whole file into a block that is never freed; false when it
-// cannot be opened or read.
-bool read_whole_file(const char* path, const std::vector<char>*& block) {
-  FILE* file = std::fopen(path, "rb");
-  if (file == nullptr) return false;
-  static std::vector<std::unique_ptr<std::vector<char>>> blocks;
-  auto bytes = std::make_unique<std::vector<char>>();
-  bool ok = std::fseek(file, 0, SEEK_END) == 0;
-  const long size = ok ? std::ftell(file) : -1;
-  ok = ok && size >= 0 && std::fseek(file, 0, SEEK_SET) == 0;
-  if (ok) {
-    bytes->resize(static_cast<size_t>(size));
-    ok = std::fread(bytes->data(), 1, bytes->size(), file) == bytes->size();
-  }
-  std::fclose(file);
-  if (!ok) return false;
-  block = bytes.get();
-  blocks.push_back(std::move(bytes));
-  return true;
+// The music read from a file stays until the process ends: the stream
+// plays from it.
+std::vector<uint8_t>& music_block() {
+  static std::vector<uint8_t> block;
+  return block;
 }
 
 void load_music_and_project(PlayerC& player, const StartupSourcesC& sources, int run_mode) {
   uint32_t status = 0;
   if (data_from_disk(run_mode)) {
-    const std::vector<char>* music = nullptr;
-    if (!read_whole_file("music.mp3", music)) fatal_error("loading music failed.", 10);
-    player.set_music_data(music->data(), static_cast<int>(music->size()));
+    std::vector<uint8_t>& music = music_block();
+    if (read_whole_file("music.mp3", music) != ReadFileE::OK) fatal_error("loading music failed.", 10);
+    player.set_music_data(music.data(), static_cast<int>(music.size()));
     status = player.load_from_file("demo.dmo");
   } else {
     const ResourceBytesC music = sources.m_pLookup("MP3", "music");

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "io/whole_file.h"
 #include "platform/resource_archive.h"
 #include "tools/command.h"
 
@@ -82,18 +83,17 @@ bool parse_options(int argc, char** argv, PackOptionsC& options) {
   return true;
 }
 
-std::vector<uint8_t> read_whole_file(const std::string& path, const char* role) {
-  errno = 0;
-  FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) throw PackErrorC(system_error(std::string("cannot open ") + role, path), 1);
+std::vector<uint8_t> read_input(const std::string& path, const char* role) {
   std::vector<uint8_t> bytes;
-  uint8_t buffer[1 << 16];
-  size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
-  const bool failed = std::ferror(file) != 0;  // a directory opens but does not read
-  std::fclose(file);
-  if (failed) throw PackErrorC(system_error(std::string("cannot read ") + role, path), 1);
-  return bytes;
+  switch (read_whole_file(path.c_str(), bytes)) {
+    case ReadFileE::OK:
+      return bytes;
+    case ReadFileE::CANNOT_OPEN:
+      throw PackErrorC(system_error(std::string("cannot open ") + role, path), 1);
+    case ReadFileE::CANNOT_READ:
+      break;
+  }
+  throw PackErrorC(system_error(std::string("cannot read ") + role, path), 1);
 }
 
 void write_executable(const std::string& path, const std::vector<uint8_t>& bytes) {
@@ -118,11 +118,11 @@ void write_executable(const std::string& path, const std::vector<uint8_t>& bytes
 }
 
 int pack(const PackOptionsC& options) {
-  std::vector<uint8_t> image = read_whole_file(options.m_sPlayer, "player");
-  const std::vector<uint8_t> project = read_whole_file(options.m_sProject, "project");
-  const std::vector<uint8_t> music = read_whole_file(options.m_sMusic, "music");
+  std::vector<uint8_t> image = read_input(options.m_sPlayer, "player");
+  const std::vector<uint8_t> project = read_input(options.m_sProject, "project");
+  const std::vector<uint8_t> music = read_input(options.m_sMusic, "music");
   std::vector<std::vector<uint8_t>> modules;
-  for (const std::string& path : options.m_rModules) modules.push_back(read_whole_file(path, "module"));
+  for (const std::string& path : options.m_rModules) modules.push_back(read_input(path, "module"));
 
   std::vector<ResourceEntryC> entries;
   entries.push_back({"DMO", "demo", project.data(), project.size()});

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -13,6 +12,7 @@
 #include "device/opengl_device.h"
 #include "player/player.h"
 #include "timeline/composition.h"
+#include "io/whole_file.h"
 #include "tools/command.h"
 #include "tools/tool_options.h"
 
@@ -60,13 +60,6 @@ std::string parse(int argc, char** argv, PlayOptionsC& o) {
   return o.m_sProject.empty() ? "no project given" : "";
 }
 
-bool read_whole_file(const std::string& path, std::vector<uint8_t>& bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return true;
-}
-
 // The music of a preview: --music, else the project's music path as the
 // player would open it, else that path next to the project file.
 void choose_music(const PlayOptionsC& o, PlayerC& player, std::vector<uint8_t>& bytes) {
@@ -76,7 +69,7 @@ void choose_music(const PlayOptionsC& o, PlayerC& player, std::vector<uint8_t>& 
     const std::filesystem::path beside = std::filesystem::path(o.m_sProject).parent_path() / stored;
     if (std::filesystem::exists(beside)) path = beside.string();
   }
-  if (!path.empty() && read_whole_file(path, bytes) && !bytes.empty())
+  if (!path.empty() && read_whole_file(path.c_str(), bytes) == ReadFileE::OK && !bytes.empty())
     player.set_music_data(bytes.data(), static_cast<int>(bytes.size()));
 }
 
