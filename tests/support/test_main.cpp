@@ -18,9 +18,6 @@ extern "C" const char* __lsan_default_suppressions() {
 int main(int argc, char** argv) {
   setenv("KALINDRO_HEADLESS", "1", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
-  // Under an X server SDL would first try to reach a Wayland server and fail;
-  // skip that probe, keeping the fallback to the offscreen driver.
-  if (std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "x11,offscreen", 0);
   setenv("LSAN_OPTIONS", "suppressions=" KALINDRO_LSAN_SUPPRESSIONS, 0);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
