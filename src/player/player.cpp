@@ -142,12 +142,7 @@ void PlayerC::draw_frame(DeviceDriverC* device, int32_t t) {
   const CompositionC* c = m_rProduction.get_composition();
   m_pTimeContext->set_state(1);
   device->activate();
-  device->begin_draw();
-  device->clear_device(CLEAR_COLOR | CLEAR_DEPTH | CLEAR_STENCIL | 8, *c->get_layout_color(), 1.0f, 0);
-  device->begin_effects();
-  draw_layers(*c, t, m_rProduction.get_device_list(), m_pTimeContext);
-  device->end_effects();
-  device->end_draw();
+  draw_composition_frame(device, *c, t, m_rProduction.get_device_list(), m_pTimeContext);
 }
 
 void PlayerC::finish_run() {

@@ -1,11 +1,33 @@
 #include "timeline/draw_layers.h"
 
+#include "device/device_driver.h"
+#include "device/render_buffer.h"
+#include "device/viewport.h"
 #include "timeline/active_span.h"
 #include "timeline/composition.h"
 #include "timeline/effect.h"
 #include "timeline/timeline_layer.h"
 
+namespace {
+
+// Per thread: tools and tests may draw on several threads at once.
+thread_local int g_iNestingDepth = 0;
+
+class NestingScopeC {
+ public:
+  NestingScopeC() { ++g_iNestingDepth; }
+  ~NestingScopeC() { --g_iNestingDepth; }
+  NestingScopeC(const NestingScopeC&) = delete;
+  NestingScopeC& operator=(const NestingScopeC&) = delete;
+};
+
+}  // namespace
+
+int composition_nesting_depth() { return g_iNestingDepth; }
+
 void draw_layers(const CompositionC& composition, int32_t time, DeviceListC* devices, TimeBaseC* time_base) {
+  if (g_iNestingDepth >= MAX_COMPOSITION_NESTING) return;
+  const NestingScopeC scope;
   for (int n = composition.get_layer_count() - 1; n >= 0; --n) {
     const TimelineLayerC* layer = composition.get_layer(n);
     if (!layer) continue;
@@ -20,4 +42,42 @@ void draw_layers(const CompositionC& composition, int32_t time, DeviceListC* dev
       effect->eval_and_draw(ticks_minus(layer_time, span->get_offset()), devices, time_base);
     }
   }
+}
+
+void draw_composition_frame(DeviceDriverC* device, const CompositionC& composition, int32_t time, DeviceListC* devices,
+                            TimeBaseC* time_base, ViewportInterfaceC* fit) {
+  Rect2C saved_layout, saved_viewport;
+  device->begin_draw();
+  if (fit) {
+    saved_layout = fit->get_layout();
+    saved_viewport = fit->get_viewport();
+    const Rect2C own({0.0f, 0.0f},
+                     {static_cast<float>(composition.get_width()), static_cast<float>(composition.get_height())});
+    fit->set_layout(own);
+    fit->set_viewport(own);
+  }
+  device->clear_device(CLEAR_COLOR | CLEAR_DEPTH | CLEAR_STENCIL | 8, *composition.get_layout_color(), 1.0f, 0);
+  device->begin_effects();
+  draw_layers(composition, time, devices, time_base);
+  if (fit) {
+    fit->set_layout(saved_layout);
+    fit->set_viewport(saved_viewport);
+  }
+  device->end_effects();
+  device->end_draw();
+}
+
+bool draw_composition_into(DeviceDriverC* device, RenderBufferC* target, const CompositionC& composition, int32_t time,
+                           DeviceListC* devices, TimeBaseC* time_base) {
+  if (!device || !target || target->get_tag() == 1) return false;
+  RenderBufferC* previous = device->set_render_target(target);
+  auto* viewport = dynamic_cast<ViewportInterfaceC*>(device->query_interface(ClassFamilyIdC(FAMILY_VIEWPORT)));
+  if (!viewport) {
+    device->set_render_target(previous);
+    return false;
+  }
+  draw_composition_frame(device, composition, time, devices, time_base, viewport);
+  device->flush();
+  device->set_render_target(previous);
+  return true;
 }
