@@ -2,7 +2,6 @@
 
 #include <GL/gl.h>
 
-#include <algorithm>
 #include <cmath>
 
 #include "device/device_driver.h"
@@ -24,34 +23,6 @@ constexpr uint32_t ATTRIBUTES_CHUNK = 0x3000;
 constexpr float HALF_SIDE = 25.0f;
 constexpr float COPY_MARGIN = 17.0f;
 
-constexpr int MIN_PASSES = 2;
-constexpr int MAX_PASSES = 15;
-
-// Offsets of the "Both" passes, in order; only the first MAX_PASSES are used.
-constexpr float BOTH_OFFSETS[16][2] = {
-    {-0.257f, 0.542f}, {-0.766f, 0.74f},  {0.258f, 0.451f},  {-0.634f, 0.788f}, {0.804f, 0.071f},  {0.93f, 0.56f},
-    {0.803f, -0.605f}, {0.907f, 0.595f},  {0.781f, 0.698f},  {-0.629f, 0.257f}, {-0.47f, 0.234f},  {0.464f, -0.499f},
-    {-0.658f, 0.576f}, {-0.038f, 0.428f}, {0.613f, -0.837f}, {-0.751f, 0.711f}};
-
-// Smallest power of two not below n; 0 for 0.
-uint32_t pow2(uint32_t n) {
-  if (n == 0) return 0;
-  uint32_t p = 1;
-  while (p < n) p <<= 1;
-  return p;
-}
-
-// Clips the span [origin, origin + size) to [0, limit); false when nothing is left.
-bool clip_span(int32_t& origin, int32_t& size, int32_t limit) {
-  if (origin >= limit) return false;
-  if (origin < 0) {
-    size += origin;
-    origin = 0;
-  }
-  if (origin + size >= limit) size = limit - origin;
-  return size > 0;
-}
-
 }  // namespace
 
 BlurEffectC::BlurEffectC() {
@@ -60,19 +31,19 @@ BlurEffectC::BlurEffectC() {
   add_group(transform, TRANSFORM_CHUNK);
   add_group(attributes, ATTRIBUTES_CHUNK);
 
-  m_pPosition = new Vec2ParamC(transform, "Position", {0, 0}, 0, 129, true, {0, 0}, {0, 0}, 0.1f);
-  m_pPivot = new Vec2ParamC(transform, "Pivot", {0, 0}, 1, 769, true, {0, 0}, {0, 0}, 0.1f);
-  m_pScale = new Vec2ParamC(transform, "Scale", {1, 1}, 2, 33, true, {0, 0}, {0, 0}, 0.01f);
+  m_pPosition = new Vec2ParamC(transform, "Position", {0, 0}, 0, PARAM_STYLE_POSITION, true, {0, 0}, {0, 0}, 0.1f);
+  m_pPivot = new Vec2ParamC(transform, "Pivot", {0, 0}, 1, PARAM_STYLE_PIVOT, true, {0, 0}, {0, 0}, 0.1f);
+  m_pScale = new Vec2ParamC(transform, "Scale", {1, 1}, 2, PARAM_STYLE_SCALE, true, {0, 0}, {0, 0}, 0.01f);
   transform->add_param(m_pPosition);
   transform->add_param(m_pPivot);
   transform->add_param(m_pScale);
 
-  m_pSize = new FloatParamC(attributes, "Size", 1.0f, 0, 1, true, 0.0f, 32.0f, 0.1f);
-  m_pDirection = new IntParamC(attributes, "Direction", 0, 1, 2, true, 0, 2, 1);
+  m_pSize = new FloatParamC(attributes, "Size", 1.0f, 0, PARAM_STYLE_PLAIN, true, 0.0f, 32.0f, 0.1f);
+  m_pDirection = new IntParamC(attributes, "Direction", 0, 1, PARAM_STYLE_CHOICE, true, 0, 2, 1);
   m_pDirection->add_label(BLUR_HORIZONTAL, "Horizontal");
   m_pDirection->add_label(BLUR_VERTICAL, "Vertical");
   m_pDirection->add_label(BLUR_BOTH, "Both");
-  m_pFeedback = new FloatParamC(attributes, "Feedback", 0.0f, 2, 33, true, 0.0f, 1.0f, 0.01f);
+  m_pFeedback = new FloatParamC(attributes, "Feedback", 0.0f, 2, PARAM_STYLE_SCALE, true, 0.0f, 1.0f, 0.01f);
   attributes->add_param(m_pSize);
   attributes->add_param(m_pDirection);
   attributes->add_param(m_pFeedback);
@@ -131,24 +102,31 @@ void BlurEffectC::eval_and_draw(int32_t t, DeviceListC* devices, TimeBaseC*) {
   DeviceDriverC* device = nullptr;
   ViewportInterfaceC* viewport = find_gl_viewport(devices, &device);
   if (!viewport) return;
-  const float size_ceil = std::ceil(size);
-  if (size_ceil < 1.0f) return;
+  if (std::ceil(size) < 1.0f) return;
 
   viewport->set_ortho_pixel(m_rBoundingBox, -1, 1);
-  const int32_t window_w = viewport->get_width();
-  const int32_t window_h = viewport->get_height();
+  // The copied area is the box and a margin around it.
+  const BlurPlanC plan = plan_blur({size, direction, viewport->get_width(), viewport->get_height(),
+                                    viewport->layout_to_client(m_rBoundingBox.min - Vec2C{COPY_MARGIN, COPY_MARGIN}),
+                                    viewport->layout_to_client(m_rBoundingBox.max + Vec2C{COPY_MARGIN, COPY_MARGIN}),
+                                    viewport->delta_layout_to_client({1, 1})});
+  bind_copy_texture(plan.m_ui32TextureWidth, plan.m_ui32TextureHeight);
+  if (!plan.m_bDraws) return;
+  m_i32CopyWidth = plan.m_i32Width;
+  m_i32CopyHeight = plan.m_i32Height;
+  draw_passes(plan, feedback);
+}
 
-  const uint32_t want_w = pow2(static_cast<uint32_t>(std::max(window_w, 0)));
-  const uint32_t want_h = pow2(static_cast<uint32_t>(std::max(window_h, 0)));
-  if (want_w != m_ui32TextureWidth || want_h != m_ui32TextureHeight) delete_texture();
+void BlurEffectC::bind_copy_texture(uint32_t width, uint32_t height) {
+  if (width != m_ui32TextureWidth || height != m_ui32TextureHeight) delete_texture();
   if (m_ui32Texture == 0) {
     GLuint name = 0;
     glGenTextures(1, &name);
     m_ui32Texture = name;
     glBindTexture(GL_TEXTURE_2D, name);
-    m_ui32TextureWidth = want_w;
-    m_ui32TextureHeight = want_h;
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, static_cast<GLsizei>(want_w), static_cast<GLsizei>(want_h), 0, GL_RGB,
+    m_ui32TextureWidth = width;
+    m_ui32TextureHeight = height;
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, static_cast<GLsizei>(width), static_cast<GLsizei>(height), 0, GL_RGB,
                  GL_UNSIGNED_BYTE, nullptr);
   } else {
     glBindTexture(GL_TEXTURE_2D, m_ui32Texture);
@@ -158,18 +136,10 @@ void BlurEffectC::eval_and_draw(int32_t t, DeviceListC* devices, TimeBaseC*) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
+}
 
-  // The copied area: the box and a margin around it, in window pixels.
-  const Vec2C lo = viewport->layout_to_client(m_rBoundingBox.min - Vec2C{COPY_MARGIN, COPY_MARGIN});
-  const Vec2C hi = viewport->layout_to_client(m_rBoundingBox.max + Vec2C{COPY_MARGIN, COPY_MARGIN});
-  int32_t x0 = static_cast<int32_t>(std::floor(std::min(lo.x, hi.x)));
-  int32_t y0 = static_cast<int32_t>(std::floor(std::min(lo.y, hi.y)));
-  int32_t w = static_cast<int32_t>(std::ceil(std::fabs(hi.x - lo.x)));
-  int32_t h = static_cast<int32_t>(std::ceil(std::fabs(hi.y - lo.y)));
-  if (!clip_span(x0, w, window_w) || !clip_span(y0, h, window_h)) return;
-  m_i32CopyWidth = w;
-  m_i32CopyHeight = h;
-
+void BlurEffectC::draw_passes(const BlurPlanC& plan, float feedback) {
+  const int32_t x0 = plan.m_i32X, y0 = plan.m_i32Y, w = plan.m_i32Width, h = plan.m_i32Height;
   glEnable(GL_TEXTURE_2D);
   glDisable(GL_DEPTH_TEST);
   glDepthMask(GL_FALSE);
@@ -192,17 +162,9 @@ void BlurEffectC::eval_and_draw(int32_t t, DeviceListC* devices, TimeBaseC*) {
     glEnd();
   }
 
-  // The copy stays inside the window: pixels past its edge have no defined value.
-  const int32_t copy_w = std::min({static_cast<int32_t>(pow2(static_cast<uint32_t>(w))),
-                                   static_cast<int32_t>(m_ui32TextureWidth), window_w - x0});
-  const int32_t copy_h = std::min({static_cast<int32_t>(pow2(static_cast<uint32_t>(h))),
-                                   static_cast<int32_t>(m_ui32TextureHeight), window_h - y0});
-  glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, x0, y0, copy_w, copy_h);
+  glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, x0, y0, plan.m_i32CopyWidth, plan.m_i32CopyHeight);
 
-  const float s1 = static_cast<float>(w) / static_cast<float>(m_ui32TextureWidth);
-  const float t1 = static_cast<float>(h) / static_cast<float>(m_ui32TextureHeight);
-  const Vec2C q = viewport->delta_layout_to_client({1, 1});
-
+  // Black out the area, then add the copy back pass by pass.
   glBlendFunc(GL_ZERO, GL_ZERO);
   glBegin(GL_QUADS);
   glVertex2i(x0, y0);
@@ -212,28 +174,14 @@ void BlurEffectC::eval_and_draw(int32_t t, DeviceListC* devices, TimeBaseC*) {
   glEnd();
   glBlendFunc(GL_ONE, GL_ONE);
 
-  const int32_t whole = static_cast<int32_t>(size_ceil);
-  const int32_t passes =
-      std::clamp(direction == BLUR_BOTH ? whole * whole : whole, MIN_PASSES, MAX_PASSES);
-  const int32_t weight = 255 / passes;
-  const float step = (size - 1.0f) / static_cast<float>(passes) * q.x;
-  const float start = (size - 1.0f) * q.x * -0.5f;
-
+  const float s1 = plan.m_f32S1, t1 = plan.m_f32T1;
   glBegin(GL_QUADS);
-  for (int32_t i = 0; i < passes; ++i) {
-    float ox = 0, oy = 0;
-    if (direction == BLUR_BOTH) {
-      ox = q.x * BOTH_OFFSETS[i][0] * size * 0.25f;
-      oy = q.y * BOTH_OFFSETS[i][1] * size * 0.25f;
-    } else {
-      const float offset = start + step * static_cast<float>(i);
-      (direction == BLUR_HORIZONTAL ? ox : oy) = offset;
-    }
-    const int32_t c = i == 0 ? 255 - (passes - 1) * weight : weight;
-    const GLubyte cb = static_cast<GLubyte>(c);
-    glColor4ub(cb, cb, cb, cb);
-    const float fx0 = static_cast<float>(x0) + ox, fy0 = static_cast<float>(y0) + oy;
-    const float fx1 = static_cast<float>(x0 + w) + ox, fy1 = static_cast<float>(y0 + h) + oy;
+  for (int32_t i = 0; i < plan.m_i32PassCount; ++i) {
+    const BlurPassC& pass = plan.m_rPass[i];
+    glColor4ub(pass.m_ui8Weight, pass.m_ui8Weight, pass.m_ui8Weight, pass.m_ui8Weight);
+    const float fx0 = static_cast<float>(x0) + pass.m_f32OffsetX, fy0 = static_cast<float>(y0) + pass.m_f32OffsetY;
+    const float fx1 = static_cast<float>(x0 + w) + pass.m_f32OffsetX;
+    const float fy1 = static_cast<float>(y0 + h) + pass.m_f32OffsetY;
     glTexCoord2f(0, 0);
     glVertex2f(fx0, fy0);
     glTexCoord2f(s1, 0);

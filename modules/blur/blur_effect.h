@@ -8,6 +8,7 @@
 // the object is an undo copy) and needs the device's GL context current.
 #include <cstdint>
 
+#include "blur_plan.h"
 #include "math/affine2.h"
 #include "math/placed_quad.h"
 #include "math/rect.h"
@@ -20,10 +21,6 @@ class IntParamC;
 class Vec2ParamC;
 
 inline const ClassKeyC BLUR_EFFECT_CLASS_ID{0xc7826fd6, 0x4ab048d8};
-
-constexpr int BLUR_HORIZONTAL = 0;
-constexpr int BLUR_VERTICAL = 1;
-constexpr int BLUR_BOTH = 2;
 
 class BlurEffectC : public GroupedEffectC {
  public:
@@ -53,6 +50,10 @@ class BlurEffectC : public GroupedEffectC {
  private:
   void delete_texture();
   void bind_params() override;
+  // Makes (or re-makes, when the size changed) and binds the copy texture.
+  void bind_copy_texture(uint32_t width, uint32_t height);
+  // Feedback, copy, black-out and the passes of one frame.
+  void draw_passes(const BlurPlanC& plan, float feedback);
 
   Vec2ParamC* m_pPosition;
   Vec2ParamC* m_pPivot;
