@@ -60,22 +60,14 @@ int32_t truncate_to_int32(float value) {
 AnimTrackC::AnimTrackC(int32_t key_type)
     : m_i32Components(get_key_type_components(key_type)), m_i32KeyType(key_type) {}
 
-AnimTrackC::~AnimTrackC() {
-  if (!is_undo_copy()) release_keys();
-}
-
-void AnimTrackC::release_keys() {
-  for (TimeKeyC* key : m_rKeys) key->release();
-  m_rKeys.clear();
-}
+AnimTrackC::~AnimTrackC() { drop_children(m_rKeys, !is_undo_copy()); }
 
 AnimTrackC* AnimTrackC::create() const { return new AnimTrackC(m_i32KeyType); }
 
 void AnimTrackC::copy_from(const EditObjectC* other) {
   const auto* o = static_cast<const AnimTrackC*>(other);
   if (o == this) return;
-  if (!is_undo_copy()) release_keys();
-  m_rKeys.clear();
+  drop_children(m_rKeys, !is_undo_copy());
   for (const TimeKeyC* key : o->m_rKeys) m_rKeys.push_back(static_cast<TimeKeyC*>(key->clone()));
   m_i32BeforeMode = o->m_i32BeforeMode;
   m_i32AfterMode = o->m_i32AfterMode;

@@ -22,6 +22,7 @@
 
 #include "param/anim_key.h"
 #include "plugin/edit_object.h"
+#include "plugin/owned_or_shared.h"
 
 class FileHandleC;
 struct RgbaColorC;
@@ -140,7 +141,6 @@ class AnimTrackC : public EditObjectC {
   bool wrap_time(int32_t& time, int& key_index) const;
   // Both tangents of key b from its neighbours a and c.
   void middle(int a, int b, int c);
-  void release_keys();
 
   std::vector<TimeKeyC*> m_rKeys;
   int32_t m_i32BeforeMode = RANGE_HOLD;

@@ -12,12 +12,10 @@ ParameterC::ParameterC(ParamGroupC* parent, const char* name, int32_t id, uint32
       m_ui32Flags(PARAM_BASE | (animatable ? PARAM_ANIMATABLE : 0)),
       m_sName(name ? name : ""),
       m_pParent(parent) {
-  if (key_type != KEY_TYPE_NONE) m_pTrack = new AnimTrackC(key_type);
+  if (key_type != KEY_TYPE_NONE) m_rTrack.reset(new AnimTrackC(key_type), true);
 }
 
-ParameterC::~ParameterC() {
-  if (m_bOwnsTrack && m_pTrack) m_pTrack->release();
-}
+ParameterC::~ParameterC() = default;
 
 void ParameterC::copy_fields(const ParameterC& o) {
   m_i32Id = o.m_i32Id;
@@ -32,32 +30,30 @@ void ParameterC::copy_from(const EditObjectC* other) {
   const auto* o = static_cast<const ParameterC*>(other);
   if (o == this) return;
   copy_fields(*o);
-  if (m_bOwnsTrack && m_pTrack) m_pTrack->release();
-  m_pTrack = o->m_pTrack ? static_cast<AnimTrackC*>(o->m_pTrack->clone()) : nullptr;
-  m_bOwnsTrack = true;
+  m_rTrack.reset(o->m_rTrack.get() ? static_cast<AnimTrackC*>(o->m_rTrack->clone()) : nullptr, true);
 }
 
 void ParameterC::restore_from(const EditObjectC* other) {
   const auto* o = static_cast<const ParameterC*>(other);
   if (o == this) return;
   copy_fields(*o);
-  // A fresh undo copy still holds the track its constructor made.
-  if (is_undo_copy() && m_bOwnsTrack && m_pTrack && m_pTrack != o->m_pTrack) m_pTrack->release();
-  m_pTrack = o->m_pTrack;
-  m_bOwnsTrack = !is_undo_copy();
+  // A fresh undo copy still holds the track its constructor made and drops
+  // it; an ordinary parameter leaves the track it held to the undo recorder.
+  if (!is_undo_copy()) m_rTrack.forget();
+  m_rTrack.reset(o->m_rTrack.get(), !is_undo_copy());
 }
 
 void ParameterC::set_track(AnimTrackC* track) {
-  m_pTrack = track;
-  m_bOwnsTrack = true;
+  m_rTrack.forget();
+  m_rTrack.reset(track, true);
 }
 
-bool ParameterC::uses_track() const { return is_animated() && m_pTrack && m_pTrack->get_key_count() > 0; }
+bool ParameterC::uses_track() const { return is_animated() && m_rTrack.get() && m_rTrack->get_key_count() > 0; }
 
 KeyframeC* ParameterC::key_for_write(int32_t time) {
-  if (!is_animated() || !m_pTrack) return nullptr;
-  TimeKeyC* key = m_pTrack->find_key(time);
-  if (!key) key = m_pTrack->add_key(time);
+  if (!is_animated() || !m_rTrack.get()) return nullptr;
+  TimeKeyC* key = m_rTrack->find_key(time);
+  if (!key) key = m_rTrack->add_key(time);
   return dynamic_cast<KeyframeC*>(key);
 }
 
@@ -65,7 +61,7 @@ void ParameterC::write_animated(int32_t time, const float* values) {
   KeyframeC* key = key_for_write(time);
   if (!key) return;
   key->set_values(values);
-  m_pTrack->update_tangents();
+  m_rTrack->update_tangents();
 }
 
 void ParameterC::notify(int32_t time) {
@@ -84,7 +80,7 @@ uint32_t ParameterC::save_base(ChunkWriterC* writer, bool with_track) {
   writer->begin_chunk(PARAM_CHUNK_BASE, 1);
   writer->write_u32(m_ui32Flags);
   writer->write_i32(m_i32Spare);
-  if (with_track && m_pTrack) m_pTrack->save(writer);
+  if (with_track && m_rTrack.get()) m_rTrack->save(writer);
   writer->end_chunk();
   return writer->get_status();
 }
@@ -97,6 +93,6 @@ uint32_t ParameterC::load_base(ChunkReaderC* reader, bool with_track) {
   if (status != STATUS_OK) return status;
   m_ui32Flags = flags;
   m_i32Spare = spare;  // stored as read, like every loaded field
-  if (with_track && m_pTrack) return m_pTrack->load(reader);
+  if (with_track && m_rTrack.get()) return m_rTrack->load(reader);
   return STATUS_OK;
 }

@@ -24,6 +24,7 @@
 #include <string>
 
 #include "plugin/edit_object.h"
+#include "plugin/owned_or_shared.h"
 
 class AnimTrackC;
 class KeyframeC;
@@ -44,6 +45,18 @@ constexpr uint32_t PARAM_CLAMPED = 0x400;     // values clamped to [min, max]
 constexpr uint32_t PARAM_FILE = 0x800;        // a file parameter
 
 constexpr uint32_t PARAM_CHUNK_BASE = 0x1000;
+
+// Editor presentation styles: opaque to the engine and never stored, but
+// part of what an effect's constructor declares.
+constexpr uint32_t PARAM_STYLE_PLAIN = 1;       // a number field
+constexpr uint32_t PARAM_STYLE_CHOICE = 2;      // a value from the labels
+constexpr uint32_t PARAM_STYLE_FILE = 8;        // an imported file
+constexpr uint32_t PARAM_STYLE_COLOR = 16;      // a colour
+constexpr uint32_t PARAM_STYLE_SCALE = 33;      // a scale factor
+constexpr uint32_t PARAM_STYLE_ANGLE = 65;      // degrees
+constexpr uint32_t PARAM_STYLE_POSITION = 129;  // a point in the layout
+constexpr uint32_t PARAM_STYLE_PIVOT = 769;     // a point relative to the object
+constexpr uint32_t PARAM_STYLE_CENTER = 1281;   // a centre relative to the object
 
 // Clamping of one component: anything not >= lo (NaN included) becomes lo,
 // then anything above hi becomes hi.
@@ -82,7 +95,7 @@ class ParameterC : public EditObjectC {
   // The parameter takes ownership of `track`; the previous track is not
   // released and passes back to the caller (take it with get_track first).
   virtual void set_track(AnimTrackC* track);
-  virtual AnimTrackC* get_track() const { return m_pTrack; }
+  virtual AnimTrackC* get_track() const { return m_rTrack.get(); }
   virtual void set_increment(float increment) = 0;
   virtual float get_increment() const = 0;
   // Limits in the type's own value type, written through the two pointers:
@@ -130,9 +143,7 @@ class ParameterC : public EditObjectC {
   uint32_t m_ui32Style;
   uint32_t m_ui32Flags;
   int32_t m_i32Spare = 60;
-  AnimTrackC* m_pTrack = nullptr;
+  OwnedOrSharedC<AnimTrackC> m_rTrack;
   std::string m_sName;
   ParamGroupC* m_pParent;
-  // False while the track is shared with an undo source.
-  bool m_bOwnsTrack = true;
 };

@@ -6,27 +6,14 @@
 #include "io/chunk_writer.h"
 #include "timeline/time_key.h"
 
-ActiveSpanC::~ActiveSpanC() {
-  if (!is_undo_copy()) release_keys();
-}
-
-void ActiveSpanC::release_keys() {
-  for (TimeKeyC* key : m_rKeys) {
-    if (key) key->release();
-  }
-  m_rKeys.clear();
-}
+ActiveSpanC::~ActiveSpanC() { drop_children(m_rKeys, !is_undo_copy()); }
 
 ActiveSpanC* ActiveSpanC::create() const { return new ActiveSpanC(); }
 
 void ActiveSpanC::copy_from(const EditObjectC* other) {
   const auto* o = static_cast<const ActiveSpanC*>(other);
   if (o == this) return;
-  if (is_undo_copy()) {
-    m_rKeys.clear();
-  } else {
-    release_keys();
-  }
+  drop_children(m_rKeys, !is_undo_copy());
   m_i32Offset = o->m_i32Offset;
   m_rKeys.reserve(o->m_rKeys.size());
   for (const TimeKeyC* key : o->m_rKeys) {

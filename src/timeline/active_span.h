@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "plugin/edit_object.h"
+#include "plugin/owned_or_shared.h"
 
 class TimeKeyC;
 
@@ -67,7 +68,6 @@ class ActiveSpanC : public EditObjectC {
   virtual bool is_active(int32_t time) const;
 
  private:
-  void release_keys();
   uint32_t load_offset(ChunkReaderC* reader, uint32_t version);
   uint32_t load_key(ChunkReaderC* reader);
 

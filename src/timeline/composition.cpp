@@ -7,16 +7,7 @@
 #include "timeline/effect.h"
 #include "timeline/timeline_layer.h"
 
-CompositionC::~CompositionC() {
-  if (!is_undo_copy()) release_layers();
-}
-
-void CompositionC::release_layers() {
-  for (TimelineLayerC* layer : m_rLayers) {
-    if (layer) layer->release();
-  }
-  m_rLayers.clear();
-}
+CompositionC::~CompositionC() { drop_children(m_rLayers, !is_undo_copy()); }
 
 CompositionC* CompositionC::create() const { return new CompositionC(); }
 
@@ -37,11 +28,7 @@ void CompositionC::copy_settings(const CompositionC& o) {
 void CompositionC::copy_from(const EditObjectC* other) {
   const auto* o = static_cast<const CompositionC*>(other);
   if (o == this) return;
-  if (is_undo_copy()) {
-    m_rLayers.clear();
-  } else {
-    release_layers();
-  }
+  drop_children(m_rLayers, !is_undo_copy());
   copy_settings(*o);
   m_rLayers.reserve(o->m_rLayers.size());
   for (const TimelineLayerC* layer : o->m_rLayers) {

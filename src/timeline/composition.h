@@ -17,6 +17,7 @@
 
 #include "math/color.h"
 #include "plugin/edit_object.h"
+#include "plugin/owned_or_shared.h"
 
 class DeviceListC;
 class TimeBaseC;
@@ -97,7 +98,6 @@ class CompositionC : public EditObjectC {
   void set_layout_color(const RgbaColorC& color) { m_rLayoutColor = color; }
 
  private:
-  void release_layers();
   // Everything but the layers.
   void copy_settings(const CompositionC& other);
   uint32_t load_header(ChunkReaderC* reader);

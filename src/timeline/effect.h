@@ -14,6 +14,7 @@
 #include "math/vec.h"
 #include "plugin/class_key.h"
 #include "plugin/edit_object.h"
+#include "plugin/owned_or_shared.h"
 
 class ActiveSpanC;
 class DeviceListC;
@@ -57,7 +58,7 @@ class EffectC : public EditObjectC {
   virtual void remove_effect_flags(uint32_t flags) { m_ui32EffectFlags &= ~flags; }
   virtual void toggle_effect_flags(uint32_t flags) { m_ui32EffectFlags ^= flags; }
   virtual uint32_t get_effect_flags() const { return m_ui32EffectFlags; }
-  virtual ActiveSpanC* get_time_segment() const { return m_pTimeSegment; }
+  virtual ActiveSpanC* get_time_segment() const { return m_rTimeSegment.get(); }
   virtual ClassFamilyIdC get_family_id() const { return ClassFamilyIdC(FAMILY_EFFECT); }
   virtual ClassKeyC get_class_id() const = 0;
   virtual const char* get_class_name() const = 0;
@@ -84,8 +85,6 @@ class EffectC : public EditObjectC {
  private:
   std::string m_sName;
   uint32_t m_ui32EffectFlags = 0x24;
-  ActiveSpanC* m_pTimeSegment;
+  OwnedOrSharedC<ActiveSpanC> m_rTimeSegment;
   TimelineLayerC* m_pParentLayer = nullptr;
-  // False once an undo copy shares another effect's segment.
-  bool m_bOwnsTimeSegment = true;
 };

@@ -6,33 +6,19 @@
 #include "timeline/active_span.h"
 #include "timeline/effect.h"
 
-TimelineLayerC::TimelineLayerC(CompositionC* parent) : m_pTimeSegment(new ActiveSpanC()), m_pParent(parent) {}
+TimelineLayerC::TimelineLayerC(CompositionC* parent) : m_rTimeSegment(new ActiveSpanC()), m_pParent(parent) {}
 
-TimelineLayerC::~TimelineLayerC() {
-  if (!is_undo_copy()) release_effects();
-  if (m_bOwnsTimeSegment) m_pTimeSegment->release();
-}
-
-void TimelineLayerC::release_effects() {
-  for (EffectC* effect : m_rEffects) {
-    if (effect) effect->release();
-  }
-  m_rEffects.clear();
-}
+TimelineLayerC::~TimelineLayerC() { drop_children(m_rEffects, !is_undo_copy()); }
 
 TimelineLayerC* TimelineLayerC::create() const { return new TimelineLayerC(m_pParent); }
 
 void TimelineLayerC::copy_from(const EditObjectC* other) {
   const auto* o = static_cast<const TimelineLayerC*>(other);
   if (o == this) return;
-  if (is_undo_copy()) {
-    m_rEffects.clear();
-  } else {
-    release_effects();
-  }
+  drop_children(m_rEffects, !is_undo_copy());
   m_sName = o->m_sName;
   m_ui32Flags = o->m_ui32Flags;
-  m_pTimeSegment->copy_from(o->m_pTimeSegment);
+  m_rTimeSegment->copy_from(o->m_rTimeSegment.get());
   m_pParent = o->m_pParent;
   m_rEffects.reserve(o->m_rEffects.size());
   for (const EffectC* effect : o->m_rEffects) {
@@ -49,18 +35,16 @@ void TimelineLayerC::restore_from(const EditObjectC* other) {
   m_ui32Flags = o->m_ui32Flags;
   m_pParent = o->m_pParent;
   m_rEffects = o->m_rEffects;
-  if (o->m_pTimeSegment == m_pTimeSegment) return;
+  if (o->m_rTimeSegment.get() == m_rTimeSegment.get()) return;
   // An undo copy drops the segment it was created with and shares the other's.
-  if (m_bOwnsTimeSegment) m_pTimeSegment->release();
-  m_pTimeSegment = o->m_pTimeSegment;
-  m_bOwnsTimeSegment = !is_undo_copy();
+  m_rTimeSegment.reset(o->m_rTimeSegment.get(), !is_undo_copy());
 }
 
 uint32_t TimelineLayerC::save(ChunkWriterC* writer) {
   writer->begin_chunk(LAYER_HEADER_CHUNK, 1);
   writer->write_string(m_sName, 255);
   writer->write_u32(m_ui32Flags);
-  uint32_t status = m_pTimeSegment->save(writer);
+  uint32_t status = m_rTimeSegment->save(writer);
   if (status != STATUS_OK) return status;
   status = writer->end_chunk();
   for (int i = get_effect_count() - 1; i >= 0 && status == STATUS_OK; --i) {
@@ -87,7 +71,7 @@ uint32_t TimelineLayerC::load_header(ChunkReaderC* reader) {
   uint32_t status = reader->read_string(m_sName);
   if (status == STATUS_OK) status = reader->read_u32(m_ui32Flags);
   if (status != STATUS_OK) return status;
-  return m_pTimeSegment->load(reader);
+  return m_rTimeSegment->load(reader);
 }
 
 uint32_t TimelineLayerC::load_effect(ChunkReaderC* reader) {

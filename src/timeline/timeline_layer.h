@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "plugin/edit_object.h"
+#include "plugin/owned_or_shared.h"
 
 class ActiveSpanC;
 class CompositionC;
@@ -44,7 +45,7 @@ class TimelineLayerC : public EditObjectC {
   virtual int get_effect_count() const { return static_cast<int>(m_rEffects.size()); }
   // Null outside [0, count).
   virtual EffectC* get_effect(int index) const;
-  virtual ActiveSpanC* get_time_segment() const { return m_pTimeSegment; }
+  virtual ActiveSpanC* get_time_segment() const { return m_rTimeSegment.get(); }
   // Inserts at index 0 (the top) and sets the effect's parent layer; the
   // layer owns the effect from now on.
   virtual void add_effect(EffectC* effect);
@@ -57,15 +58,12 @@ class TimelineLayerC : public EditObjectC {
   virtual void set_parent(CompositionC* parent) { m_pParent = parent; }
 
  private:
-  void release_effects();
   uint32_t load_header(ChunkReaderC* reader);
   uint32_t load_effect(ChunkReaderC* reader);
 
   std::string m_sName;
   std::vector<EffectC*> m_rEffects;
   uint32_t m_ui32Flags = 0x14;
-  ActiveSpanC* m_pTimeSegment;
+  OwnedOrSharedC<ActiveSpanC> m_rTimeSegment;
   CompositionC* m_pParent;
-  // False once an undo copy shares another layer's segment.
-  bool m_bOwnsTimeSegment = true;
 };
