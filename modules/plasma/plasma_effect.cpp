@@ -6,8 +6,8 @@
 
 #include "device/device_driver.h"
 #include "device/viewport.h"
-#include "image/image_importable.h"
 #include "image/texture_pipeline.h"
+#include "image/texture_source.h"
 #include "param/color_param.h"
 #include "param/file_param.h"
 #include "param/float_param.h"
@@ -135,7 +135,7 @@ void PlasmaEffectC::eval_and_draw(int32_t t, DeviceListC* devices, TimeBaseC* ti
   member<FileParamC>(group_at<PlasmaGroupC>(PLASMA_GROUP_ATTRIBUTES), ATTRIBUTE_IMAGE)->get_file(t, &file, &file_time);
   ImportableC* importable = file ? file->get_importable() : nullptr;
   if (importable) importable->update(file_time, devices, time_base);
-  auto* image = dynamic_cast<ImageImportableC*>(importable);
+  TextureSourceC* image = as_texture_source(importable);
   if (image && image->has_picture()) {
     // Linear filtering; without the clamp bit the coordinates repeat, which "Tile" needs.
     image->bind_texture(device, TEXTURE_LINEAR);

@@ -19,14 +19,8 @@ constexpr float RANDOM_SCALE = 0.00003051851f;
 constexpr float DEGREES_TO_HALF_TURNS = 0.0055555557f;
 constexpr float PI = 3.1415926536f;
 
-constexpr ParamChunkC make_row(int32_t id) { return {id, 0x2000u + static_cast<uint32_t>(id)}; }
-constexpr ParamChunkC BLUR_CHUNKS[] = {
-    make_row(0),  make_row(1),  make_row(2),  make_row(3),  make_row(4),  make_row(5),  make_row(6),
-    make_row(7),  make_row(8),  make_row(9),  make_row(10), make_row(11), make_row(12), make_row(13),
-    make_row(14), make_row(15), make_row(16), make_row(17), make_row(18), make_row(19), make_row(20),
-    make_row(21), make_row(22), make_row(23), make_row(24), make_row(25), make_row(26), make_row(27),
-    make_row(28), make_row(29), make_row(30), make_row(31), make_row(32), make_row(33), make_row(34),
-    make_row(35), make_row(36), make_row(37), make_row(38), make_row(39), make_row(40), make_row(41)};
+// Parameter i is stored in chunk 0x2000 + i, in id order.
+constexpr uint32_t BLUR_CHUNK_VERSION = 2;
 
 const char* const STEP_TYPE_NAMES[] = {"RANDOM", "LINEAR", "QUADRATIC", "KUBIC", "EXPONENTIAL"};
 
@@ -42,35 +36,35 @@ struct SectionInfoC {
 
 // Sections after "Time", in order.
 constexpr SectionInfoC SECTIONS[] = {
-    {"Rotation", "  Start Angle", "  End Angle", -30.0f, 30.0f, 65, 5.0f},
-    {"Move X", "  Start Range", "  End Range", -50.0f, 50.0f, 1, 5.0f},
-    {"Move Y", "  Start Range", "  End Range", -50.0f, 50.0f, 1, 5.0f},
-    {"Scale X", "  Start Scale", "  End Scale", 1.0f, 1.2f, 33, 0.01f},
-    {"Scale Y", "  Start Scale", "  End Scale", 1.0f, 1.2f, 33, 5.0f},
+    {"Rotation", "  Start Angle", "  End Angle", -30.0f, 30.0f, PARAM_STYLE_ANGLE, 5.0f},
+    {"Move X", "  Start Range", "  End Range", -50.0f, 50.0f, PARAM_STYLE_PLAIN, 5.0f},
+    {"Move Y", "  Start Range", "  End Range", -50.0f, 50.0f, PARAM_STYLE_PLAIN, 5.0f},
+    {"Scale X", "  Start Scale", "  End Scale", 1.0f, 1.2f, PARAM_STYLE_SCALE, 0.01f},
+    {"Scale Y", "  Start Scale", "  End Scale", 1.0f, 1.2f, PARAM_STYLE_SCALE, 5.0f},
 };
 
 IntParamC* make_switch(ParamGroupC* group, const char* name, int32_t id, const char* off, const char* on) {
-  auto* p = new IntParamC(group, name, 0, id, 2, true, 0, 1, 1);
+  auto* p = new IntParamC(group, name, 0, id, PARAM_STYLE_CHOICE, true, 0, 1, 1);
   p->add_label(0, off);
   p->add_label(1, on);
   return p;
 }
 
 IntParamC* make_type(ParamGroupC* group, const char* name, int32_t id, int32_t max) {
-  auto* p = new IntParamC(group, name, 0, id, 2, true, 0, max, 1);
+  auto* p = new IntParamC(group, name, 0, id, PARAM_STYLE_CHOICE, true, 0, max, 1);
   for (int32_t v = 0; v < 5; ++v) p->add_label(v, STEP_TYPE_NAMES[v]);
   return p;
 }
 
-float random_fraction() { return static_cast<float>(crt_rand()) * RANDOM_SCALE; }
+float random_fraction(CrtRandomC& random) { return static_cast<float>(random.next()) * RANDOM_SCALE; }
 
 // Value of digit i between a and b over F frames.
-float progression(int32_t type, float a, float b, int frames, int i) {
+float progression(int32_t type, float a, float b, int frames, int i, CrtRandomC& random) {
   const float f = static_cast<float>(frames);
   const float fi = static_cast<float>(i);
   switch (type) {
     case BLUR_STEP_RANDOM:
-      return a + random_fraction() * (b - a);
+      return a + random_fraction(random) * (b - a);
     case BLUR_STEP_LINEAR:
       return (b - a) / f * fi + a;
     case BLUR_STEP_QUADRATIC:
@@ -85,11 +79,11 @@ float progression(int32_t type, float a, float b, int frames, int i) {
 }
 
 // How much alpha digit i takes away at alpha step s.
-float alpha_decrement(int32_t type, float s, int i) {
+float alpha_decrement(int32_t type, float s, int i, CrtRandomC& random) {
   const float fi = static_cast<float>(i);
   switch (type) {
     case BLUR_STEP_RANDOM:
-      return random_fraction() * s;
+      return random_fraction(random) * s;
     case BLUR_STEP_LINEAR:
       return fi * s;
     case BLUR_STEP_QUADRATIC:
@@ -105,11 +99,11 @@ float alpha_decrement(int32_t type, float s, int i) {
 
 // How far digit i moves the copy time back. Wide arithmetic: large digits
 // wrap like the 32-bit run-time's instead of overflowing.
-int32_t time_decrement(int32_t type, int32_t step, int i) {
+int32_t time_decrement(int32_t type, int32_t step, int i, CrtRandomC& random) {
   const int64_t s = step, d = i;
   switch (type) {
     case BLUR_STEP_RANDOM:
-      return crt_rand() * step / CRT_RAND_MAX;
+      return random.next() * step / CRT_RAND_MAX;
     case BLUR_STEP_LINEAR:
       return static_cast<int32_t>(s * d);
     case BLUR_STEP_QUADRATIC:
@@ -128,27 +122,29 @@ int32_t time_decrement(int32_t type, int32_t step, int i) {
 }  // namespace
 
 BlurGroupC::BlurGroupC(EffectC* effect, int32_t group_id)
-    : ChunkedParamGroupC(effect, "Blur", group_id, BLUR_CHUNKS), m_i32BirthRandom(crt_rand()) {
-  add_param(make_switch(this, "Enabled", ENABLED, "False", "True"));
-  add_param(make_switch(this, "Time", TIME_BASE, "Disabled", "Enabled"));
-  add_param(new IntParamC(this, "  Frames", 2, TIME_BASE + 1, 1, true, 0, 0, 1));
-  add_param(new IntParamC(this, "  Step", 160, TIME_BASE + 2, 1, true, 0, 0, 1));
-  add_param(make_type(this, "  Step Type", TIME_BASE + 3, 4));
-  add_param(new FloatParamC(this, "  Alpha Step", 0.1f, TIME_BASE + 4, 1, true, 0.0f, 1.0f, 0.01f));
+    : ChunkedParamGroupC(effect, "Blur", group_id, BLUR_CHUNK_VERSION),
+      m_i32BirthRandom(crt_process_generator().next()) {
+  auto add = [this](ParameterC* p) { add_param(p, GROUP_CHUNK_PARAM + static_cast<uint32_t>(p->get_id())); };
+  add(make_switch(this, "Enabled", ENABLED, "False", "True"));
+  add(make_switch(this, "Time", TIME_BASE, "Disabled", "Enabled"));
+  add(new IntParamC(this, "  Frames", 2, TIME_BASE + 1, PARAM_STYLE_PLAIN, true, 0, 0, 1));
+  add(new IntParamC(this, "  Step", 160, TIME_BASE + 2, PARAM_STYLE_PLAIN, true, 0, 0, 1));
+  add(make_type(this, "  Step Type", TIME_BASE + 3, 4));
+  add(new FloatParamC(this, "  Alpha Step", 0.1f, TIME_BASE + 4, PARAM_STYLE_PLAIN, true, 0.0f, 1.0f, 0.01f));
   // All five labels, but only the first three allowed.
-  add_param(make_type(this, "  AlphaStep Type", TIME_BASE + 5, 2));
+  add(make_type(this, "  AlphaStep Type", TIME_BASE + 5, 2));
   for (int s = BLUR_ROTATION; s < BLUR_SECTION_COUNT; ++s) {
     const SectionInfoC& info = SECTIONS[s - 1];
     const int32_t base = section_base(s);
-    add_param(make_switch(this, info.m_sName, base, "Disabled", "Enabled"));
-    add_param(new IntParamC(this, "  Frames", 2, base + 1, 1, true, 0, 0, 1));
-    add_param(new FloatParamC(this, info.m_sStartName, info.m_f32Start, base + 2, info.m_ui32Style, true, 0.0f,
-                              0.0f, info.m_f32Increment));
-    add_param(new FloatParamC(this, info.m_sEndName, info.m_f32End, base + 3, info.m_ui32Style, true, 0.0f, 0.0f,
-                              info.m_f32Increment));
-    add_param(make_type(this, "  Step Type", base + 4, 4));
-    add_param(new FloatParamC(this, "  Alpha Step", 0.1f, base + 5, 1, true, 0.0f, 1.0f, 0.01f));
-    add_param(make_type(this, "  AlphaStep Type", base + 6, 4));
+    add(make_switch(this, info.m_sName, base, "Disabled", "Enabled"));
+    add(new IntParamC(this, "  Frames", 2, base + 1, PARAM_STYLE_PLAIN, true, 0, 0, 1));
+    add(new FloatParamC(this, info.m_sStartName, info.m_f32Start, base + 2, info.m_ui32Style, true, 0.0f, 0.0f,
+                        info.m_f32Increment));
+    add(new FloatParamC(this, info.m_sEndName, info.m_f32End, base + 3, info.m_ui32Style, true, 0.0f, 0.0f,
+                        info.m_f32Increment));
+    add(make_type(this, "  Step Type", base + 4, 4));
+    add(new FloatParamC(this, "  Alpha Step", 0.1f, base + 5, PARAM_STYLE_PLAIN, true, 0.0f, 1.0f, 0.01f));
+    add(make_type(this, "  AlphaStep Type", base + 6, 4));
   }
 }
 
@@ -197,7 +193,7 @@ int BlurGroupC::get_copy_count() const {
   return count > INT32_MAX ? INT32_MAX : static_cast<int>(count);
 }
 
-bool BlurGroupC::get_copy(int k, Affine2C& transform, RgbaColorC& color, int32_t& time) const {
+bool BlurGroupC::get_copy(int k, Affine2C& transform, RgbaColorC& color, int32_t& time, CrtRandomC& random) const {
   transform = Affine2C::identity();
   if (!m_bEnabled) return true;
 
@@ -216,16 +212,16 @@ bool BlurGroupC::get_copy(int k, Affine2C& transform, RgbaColorC& color, int32_t
   const SectionC& t = m_rSection[BLUR_TIME];
   if (t.m_bOn) {
     time = static_cast<int32_t>(static_cast<int64_t>(time) -
-                                time_decrement(t.m_i32StepType, m_i16TimeStep, digit[BLUR_TIME]));
-    alpha = 1.0f - alpha_decrement(t.m_i32AlphaType, t.m_f32AlphaStep, digit[BLUR_TIME]);
+                                time_decrement(t.m_i32StepType, m_i16TimeStep, digit[BLUR_TIME], random));
+    alpha = 1.0f - alpha_decrement(t.m_i32AlphaType, t.m_f32AlphaStep, digit[BLUR_TIME], random);
   }
 
   // Value, then alpha: the order the generator is drawn in.
   auto section_value = [&](int s, float off_value) {
     const SectionC& c = m_rSection[s];
     if (!c.m_bOn) return off_value;
-    const float v = progression(c.m_i32StepType, c.m_f32Start, c.m_f32End, c.m_i16Frames, digit[s]);
-    alpha -= alpha_decrement(c.m_i32AlphaType, c.m_f32AlphaStep, digit[s]);
+    const float v = progression(c.m_i32StepType, c.m_f32Start, c.m_f32End, c.m_i16Frames, digit[s], random);
+    alpha -= alpha_decrement(c.m_i32AlphaType, c.m_f32AlphaStep, digit[s], random);
     return v;
   };
 

@@ -14,9 +14,10 @@
 // Chunks (all version 2): 0x1000 head, then parameter i in chunk 0x2000 + i.
 #include <cstdint>
 
-#include "effects/chunked_param_group.h"
 #include "math/affine2.h"
 #include "math/color.h"
+#include "math/crt_random.h"
+#include "param/chunked_param_group.h"
 
 constexpr int32_t BLUR_STEP_RANDOM = 0;
 constexpr int32_t BLUR_STEP_LINEAR = 1;
@@ -40,8 +41,9 @@ class BlurGroupC : public ChunkedParamGroupC {
   // counts (1 for a disabled section), 0 when that is negative.
   virtual int get_copy_count() const;
   // Copy k: sets `transform`, replaces the alpha of `color` and may move
-  // `time` back; false when the copy is not drawn (alpha <= 0).
-  virtual bool get_copy(int k, Affine2C& transform, RgbaColorC& color, int32_t& time) const;
+  // `time` back; false when the copy is not drawn (alpha <= 0). Random
+  // steps draw from `random`, per section the value, then the alpha.
+  virtual bool get_copy(int k, Affine2C& transform, RgbaColorC& color, int32_t& time, CrtRandomC& random) const;
 
   // The number the group drew from the generator when it was made.
   int get_birth_random() const { return m_i32BirthRandom; }

@@ -8,23 +8,32 @@ namespace {
 
 enum : int32_t { BORDER = 0, COLOR = 1, SIZE = 2, UL_SHIFT = 3, UR_SHIFT = 4, BR_SHIFT = 5, BL_SHIFT = 6 };
 
-constexpr ParamChunkC BORDER_CHUNKS[] = {{BORDER, 0x5000},   {COLOR, 0x3000},    {SIZE, 0x7000},
-                                         {UL_SHIFT, 0x8000}, {UR_SHIFT, 0x8001}, {BL_SHIFT, 0x8002},
-                                         {BR_SHIFT, 0x8003}};
+constexpr uint32_t BORDER_CHUNK_VERSION = 2;
 
 }  // namespace
 
 BorderGroupC::BorderGroupC(EffectC* effect, int32_t group_id)
-    : ChunkedParamGroupC(effect, "Border", group_id, BORDER_CHUNKS) {
-  auto* on = new IntParamC(this, "Border", 0, BORDER, 2, true, 0, 1, 1);
+    : ChunkedParamGroupC(effect, "Border", group_id, BORDER_CHUNK_VERSION) {
+  auto* on = new IntParamC(this, "Border", 0, BORDER, PARAM_STYLE_CHOICE, true, 0, 1, 1);
   on->add_label(0, "Disabled");
   on->add_label(1, "Enabled");
-  add_param(on);
-  add_param(new ColorParamC(this, "Color", {0, 0, 0, 1}, COLOR, 16, true));
-  add_param(new IntParamC(this, "Size", 2, SIZE, 1, true, 0, 10000, 1));
-  const char* const shift_names[] = {"UL Shift", "UR Shift", "BR Shift", "BL Shift"};
-  for (int32_t i = 0; i < 4; ++i) {
-    add_param(new Vec2ParamC(this, shift_names[i], {0, 0}, UL_SHIFT + i, 1, true, {0, 0}, {0, 0}, 1.0f));
+  add_param(on, 0x5000);
+  add_param(new ColorParamC(this, "Color", {0, 0, 0, 1}, COLOR, PARAM_STYLE_COLOR, true), 0x3000);
+  add_param(new IntParamC(this, "Size", 2, SIZE, PARAM_STYLE_PLAIN, true, 0, 10000, 1), 0x7000);
+  // Listed clockwise from the upper left, stored with the lower two swapped.
+  struct ShiftC {
+    const char* m_sName;
+    int32_t m_i32Id;
+    uint32_t m_ui32Chunk;
+    int m_iEditorIndex;
+  };
+  const ShiftC shifts[] = {{"UL Shift", UL_SHIFT, 0x8000, 3},
+                           {"UR Shift", UR_SHIFT, 0x8001, 4},
+                           {"BL Shift", BL_SHIFT, 0x8002, 6},
+                           {"BR Shift", BR_SHIFT, 0x8003, 5}};
+  for (const ShiftC& shift : shifts) {
+    add_param(new Vec2ParamC(this, shift.m_sName, {0, 0}, shift.m_i32Id, PARAM_STYLE_PLAIN, true, {0, 0}, {0, 0}, 1.0f),
+              shift.m_ui32Chunk, shift.m_iEditorIndex);
   }
 }
 

@@ -8,9 +8,9 @@
 // 0x8003 "BR Shift".
 #include <cstdint>
 
-#include "effects/chunked_param_group.h"
 #include "math/color.h"
 #include "math/vec.h"
+#include "param/chunked_param_group.h"
 
 class BorderGroupC : public ChunkedParamGroupC {
  public:

@@ -4,10 +4,6 @@
 
 #include <initializer_list>
 
-#include "io/chunk_loop.h"
-#include "io/chunk_reader.h"
-#include "io/chunk_writer.h"
-#include "io/status.h"
 #include "param/color_param.h"
 #include "param/float_param.h"
 #include "param/int_param.h"
@@ -128,7 +124,7 @@ const FieldInfoC FIELDS[RENDER_FIELD_COUNT] = {
     {13, "Depth Value", KindE::FLOAT, 1, 0, 1, NO_LABELS, 0x9031},
     {14, "Depth Mask", KindE::SEL, 0, -1, 1, MASK, 0x9032},
     {17, "Clear Stencil Buffer", KindE::SEL, 0, 0, 1, CLEAR, 0x9033},
-    {18, "Stencil Value", KindE::INT, 0, 0, 0, NO_LABELS, 0x9034, 2},
+    {18, "Stencil Value", KindE::INT, 0, 0, 0, NO_LABELS, 0x9034, PARAM_STYLE_CHOICE},
     {34, "Polygon Offset Line", KindE::SEL, -1, -1, 1, SWITCH, 0x9035},
     {35, "Polygon Offset Point", KindE::SEL, -1, -1, 1, SWITCH, 0x9036},
     {38, "Line Smooth", KindE::SEL, -1, -1, 1, SWITCH, 0x9037},
@@ -145,14 +141,15 @@ constexpr RgbaColorC DEFAULT_CLEAR_COLOR{0.0f, 0.0f, 0.0f, 1.0f};
 ParameterC* make_param(ParamGroupC* group, const FieldInfoC& f) {
   switch (f.m_eKind) {
     case KindE::COLOR:
-      return new ColorParamC(group, f.m_sName, f.m_i32Id == 0 ? DEFAULT_AMBIENT : DEFAULT_CLEAR_COLOR, f.m_i32Id, 16,
-                             true);
+      return new ColorParamC(group, f.m_sName, f.m_i32Id == 0 ? DEFAULT_AMBIENT : DEFAULT_CLEAR_COLOR, f.m_i32Id,
+                             PARAM_STYLE_COLOR, true);
     case KindE::FLOAT:
-      return new FloatParamC(group, f.m_sName, f.m_f32Default, f.m_i32Id, 1, true, f.m_f32Min, f.m_f32Max, 0.01f);
+      return new FloatParamC(group, f.m_sName, f.m_f32Default, f.m_i32Id, PARAM_STYLE_PLAIN, true, f.m_f32Min,
+                             f.m_f32Max, 0.01f);
     case KindE::INT:
     case KindE::SEL: {
       const bool sel = f.m_eKind == KindE::SEL;
-      const uint32_t style = f.m_ui32Style ? f.m_ui32Style : (sel ? 2u : 1u);
+      const uint32_t style = f.m_ui32Style ? f.m_ui32Style : (sel ? PARAM_STYLE_CHOICE : PARAM_STYLE_PLAIN);
       auto* p = new IntParamC(group, f.m_sName, static_cast<int32_t>(f.m_f32Default), f.m_i32Id, style, true,
                               static_cast<int32_t>(f.m_f32Min), static_cast<int32_t>(f.m_f32Max), 1);
       if (f.m_rLabels.m_ppNames) {
@@ -192,92 +189,27 @@ GLboolean as_boolean(int32_t value) { return value != 0 ? GL_TRUE : GL_FALSE; }
 
 }  // namespace
 
-RenderGroupC::RenderGroupC(EffectC* effect, int32_t group_id) : ParamGroupC(effect, "Render", group_id) {
-  for (int i = 0; i < RENDER_FIELD_COUNT; ++i) m_pParams[i] = make_param(this, FIELDS[i]);
-}
-
-RenderGroupC::~RenderGroupC() {
-  if (m_bOwnsParams) release_params();
-}
-
-void RenderGroupC::release_params() {
-  for (ParameterC*& param : m_pParams) {
-    if (param) param->release();
-    param = nullptr;
-  }
+RenderGroupC::RenderGroupC(EffectC* effect, int32_t group_id)
+    : ChunkedParamGroupC(effect, "Render", group_id, RENDER_CHUNK_VERSION) {
+  for (const FieldInfoC& field : FIELDS) add_param(make_param(this, field), field.m_ui32Chunk);
 }
 
 RenderGroupC* RenderGroupC::create() const { return new RenderGroupC(get_effect(), get_group_id()); }
 
-void RenderGroupC::copy_from(const EditObjectC* other) {
-  const auto* o = static_cast<const RenderGroupC*>(other);
-  if (o == this) return;
-  ParamGroupC::copy_from(other);
-  for (int i = 0; i < RENDER_FIELD_COUNT; ++i) {
-    m_pParams[i]->copy_from(o->m_pParams[i]);
-    m_pParams[i]->set_parent(this);
-  }
-}
-
-void RenderGroupC::restore_from(const EditObjectC* other) {
-  const auto* o = static_cast<const RenderGroupC*>(other);
-  if (o == this) return;
-  ParamGroupC::copy_from(other);
-  if (o->m_pParams[0] == m_pParams[0]) return;
-  // An undo copy drops the parameters it was made with and shares the
-  // other's; an ordinary group takes them as its own.
-  if (m_bOwnsParams) release_params();
-  for (int i = 0; i < RENDER_FIELD_COUNT; ++i) m_pParams[i] = o->m_pParams[i];
-  m_bOwnsParams = !is_undo_copy();
-}
-
-ParameterC* RenderGroupC::get_param(int index) const {
-  return index >= 0 && index < RENDER_FIELD_COUNT ? m_pParams[index] : nullptr;
-}
-
-ParameterC* RenderGroupC::find_param(int32_t id) const {
-  for (ParameterC* param : m_pParams) {
-    if (param->get_id() == id) return param;
-  }
-  return nullptr;
-}
-
-uint32_t RenderGroupC::save(ChunkWriterC* writer) {
-  save_head(writer, RENDER_CHUNK_VERSION);
-  for (int i = 0; i < RENDER_FIELD_COUNT; ++i) {
-    writer->begin_chunk(FIELDS[i].m_ui32Chunk, RENDER_CHUNK_VERSION);
-    m_pParams[i]->save(writer);
-    writer->end_chunk();
-  }
-  return writer->get_status();
-}
-
-uint32_t RenderGroupC::load(ChunkReaderC* reader) {
-  const uint32_t status = read_chunks(reader, [&](uint32_t id, uint32_t version) -> uint32_t {
-    if (version != RENDER_CHUNK_VERSION) return STATUS_OK;
-    if (id == GROUP_CHUNK_HEAD) return load_head(reader);
-    for (int i = 0; i < RENDER_FIELD_COUNT; ++i) {
-      if (FIELDS[i].m_ui32Chunk == id) return m_pParams[i]->load(reader);
-    }
-    return STATUS_OK;
-  });
-  return status == STATUS_OK ? STATUS_END : status;
-}
-
 void RenderGroupC::eval(int32_t t) {
   auto sel = [&](RenderFieldE field) {
     int32_t v = 0;
-    static_cast<IntParamC*>(m_pParams[field])->get_value(t, &v);
+    static_cast<IntParamC*>(get_member(field))->get_value(t, &v);
     return v;
   };
   auto real = [&](RenderFieldE field) {
     float v = 0;
-    static_cast<FloatParamC*>(m_pParams[field])->get_value(t, &v);
+    static_cast<FloatParamC*>(get_member(field))->get_value(t, &v);
     return v;
   };
   auto color = [&](RenderFieldE field) {
     RgbaColorC v;
-    static_cast<ColorParamC*>(m_pParams[field])->get_value(t, &v);
+    static_cast<ColorParamC*>(get_member(field))->get_value(t, &v);
     return v;
   };
 

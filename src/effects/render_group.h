@@ -16,16 +16,15 @@
 // holding the parameter's own chunks (no type word), with the ids of
 // render_group.cpp. Loading maps ids back to parameters and skips the rest.
 //
-// Ownership: the group owns its 48 parameters, except an undo copy, which
-// shares those of its source.
+// Ownership as every group of one chunk per parameter (ChunkedParamGroupC).
 #include <cstdint>
 
 #include "math/color.h"
-#include "param/param_group.h"
+#include "param/chunked_param_group.h"
 
 class ParameterC;
 
-// Fields in their fixed order (chunk order); get_param(index) follows it.
+// Fields in their fixed order (chunk order); get_param and get_member follow it.
 enum RenderFieldE : int {
   RENDER_AMBIENT_COLOR,
   RENDER_LIGHTING,
@@ -131,28 +130,13 @@ struct RenderStateC {
   uint16_t m_ui16LsPattern = 0;
 };
 
-class RenderGroupC : public ParamGroupC {
+class RenderGroupC : public ChunkedParamGroupC {
  public:
-  // All parameters at their defaults; named "Render".
+  // All parameters at their defaults, in field order; named "Render".
   RenderGroupC(EffectC* effect, int32_t group_id);
-  ~RenderGroupC() override;
-  RenderGroupC(const RenderGroupC&) = delete;
-  RenderGroupC& operator=(const RenderGroupC&) = delete;
 
   // A default group with the same effect and id.
   RenderGroupC* create() const override;
-  // Base fields and the other's parameter contents (this group keeps its
-  // own parameter objects).
-  void copy_from(const EditObjectC* other) override;
-  // Base fields, sharing the other's parameters.
-  void restore_from(const EditObjectC* other) override;
-  uint32_t save(ChunkWriterC* writer) override;
-  // Returns 1 (end) when complete, else the first reader or parameter error.
-  uint32_t load(ChunkReaderC* reader) override;
-
-  int get_param_count() const override { return RENDER_FIELD_COUNT; }
-  // In field order (RenderFieldE); null outside 0..47.
-  ParameterC* get_param(int index) const override;
 
   // Reads every parameter at `time` into the cached state.
   virtual void eval(int32_t time);
@@ -164,14 +148,7 @@ class RenderGroupC : public ParamGroupC {
 
   // The cached state; valid after the first eval.
   const RenderStateC& get_state() const { return m_rState; }
-  // The parameter with this id (the ids are not the field order), or null.
-  ParameterC* find_param(int32_t id) const;
 
  private:
-  void release_params();
-
-  ParameterC* m_pParams[RENDER_FIELD_COUNT];
-  // False while an undo copy shares another group's parameters.
-  bool m_bOwnsParams = true;
   RenderStateC m_rState;
 };

@@ -7,7 +7,8 @@
 #include "device/device_driver.h"
 #include "device/viewport.h"
 #include "effects/render_group.h"
-#include "image/image_importable.h"
+#include "image/texture_pipeline.h"
+#include "image/texture_source.h"
 #include "param/color_param.h"
 #include "param/file_param.h"
 #include "param/float_param.h"
@@ -37,7 +38,7 @@ constexpr float FAR_PLANE = 100.0f;
 constexpr float SPEED_TICKS = 4096.0f;
 constexpr float SPHERE_SCALE = 5.0f;
 // Linear filtering, clamped coordinates.
-constexpr uint32_t TEXTURE_FLAGS = 0x30;
+constexpr uint32_t TEXTURE_FLAGS = TEXTURE_CLAMP | TEXTURE_LINEAR;
 
 constexpr float PI = 3.14159265358979f;
 
@@ -121,31 +122,33 @@ RotoSphereEffectC::RotoSphereEffectC() {
   add_group(effect, EFFECT_CHUNK);
 
   ParamListGroupC* g = transform;
-  g->add_param(new Vec2ParamC(g, "Position", {0, 0}, 0, 129, true, {0, 0}, {0, 0}, 0.1f));
-  g->add_param(new Vec2ParamC(g, "Pivot", {0, 0}, 1, 769, true, {0, 0}, {0, 0}, 0.1f));
-  g->add_param(new FloatParamC(g, "Rotation", 180.0f, 2, 65, true, 0, 0, 1));
-  g->add_param(new Vec2ParamC(g, "Scale", {1, 1}, 3, 33, true, {0, 0}, {0, 0}, 0.01f));
+  g->add_param(new Vec2ParamC(g, "Position", {0, 0}, 0, PARAM_STYLE_POSITION, true, {0, 0}, {0, 0}, 0.1f));
+  g->add_param(new Vec2ParamC(g, "Pivot", {0, 0}, 1, PARAM_STYLE_PIVOT, true, {0, 0}, {0, 0}, 0.1f));
+  g->add_param(new FloatParamC(g, "Rotation", 180.0f, 2, PARAM_STYLE_ANGLE, true, 0, 0, 1));
+  g->add_param(new Vec2ParamC(g, "Scale", {1, 1}, 3, PARAM_STYLE_SCALE, true, {0, 0}, {0, 0}, 0.01f));
 
   g = attributes;
-  g->add_param(new ColorParamC(g, "Fill Color", {1, 1, 1, 1}, 0, 16, true));
-  g->add_param(new FileParamC(g, "Source", ClassFamilyIdC(FAMILY_IMAGE_DATA), ClassKeyC(), 1, 8, true));
+  g->add_param(new ColorParamC(g, "Fill Color", {1, 1, 1, 1}, 0, PARAM_STYLE_COLOR, true));
+  g->add_param(new FileParamC(g, "Source", ClassFamilyIdC(FAMILY_IMAGE_DATA), ClassKeyC(), 1, PARAM_STYLE_FILE, true));
 
   g = effect;
   const char* const angle_names[3] = {"X Angle", "Y Angle", "Z Angle"};
   const char* const speed_names[3] = {"X Speed", "Y Speed", "Z Speed"};
   const float speeds[3] = {45.0f, 30.0f, 0.0f};
-  for (int i = 0; i < 3; ++i) g->add_param(new FloatParamC(g, angle_names[i], 0.0f, i, 65, true, 0, 0, 1));
-  for (int i = 0; i < 3; ++i) g->add_param(new FloatParamC(g, speed_names[i], speeds[i], 3 + i, 65, true, 0, 0, 1));
-  g->add_param(new FloatParamC(g, "FOV", 45.0f, 6, 1, true, 0, 0, 1));
-  g->add_param(new FloatParamC(g, "Sphere Size", 1.0f, 7, 1, true, 0, 0, 1));
-  g->add_param(new FloatParamC(g, "Sphere Distance", -5.0f, 8, 1, true, 0, 0, 1));
-  auto* mode = new IntParamC(g, "Mode", ROTOSPHERE_FILL, 9, 2, true, 0, 2, 1);
+  for (int i = 0; i < 3; ++i)
+    g->add_param(new FloatParamC(g, angle_names[i], 0.0f, i, PARAM_STYLE_ANGLE, true, 0, 0, 1));
+  for (int i = 0; i < 3; ++i)
+    g->add_param(new FloatParamC(g, speed_names[i], speeds[i], 3 + i, PARAM_STYLE_ANGLE, true, 0, 0, 1));
+  g->add_param(new FloatParamC(g, "FOV", 45.0f, 6, PARAM_STYLE_PLAIN, true, 0, 0, 1));
+  g->add_param(new FloatParamC(g, "Sphere Size", 1.0f, 7, PARAM_STYLE_PLAIN, true, 0, 0, 1));
+  g->add_param(new FloatParamC(g, "Sphere Distance", -5.0f, 8, PARAM_STYLE_PLAIN, true, 0, 0, 1));
+  auto* mode = new IntParamC(g, "Mode", ROTOSPHERE_FILL, 9, PARAM_STYLE_CHOICE, true, 0, 2, 1);
   mode->add_label(ROTOSPHERE_FILL, "Fill");
   mode->add_label(ROTOSPHERE_LINES, "Lines");
   mode->add_label(ROTOSPHERE_POINTS, "Points");
   g->add_param(mode);
-  g->add_param(new IntParamC(g, "Slices", 8, 10, 1, true, 0, 0, 1));
-  g->add_param(new IntParamC(g, "Stacks", 8, 11, 1, true, 0, 0, 1));
+  g->add_param(new IntParamC(g, "Slices", 8, 10, PARAM_STYLE_PLAIN, true, 0, 0, 1));
+  g->add_param(new IntParamC(g, "Stacks", 8, 11, PARAM_STYLE_PLAIN, true, 0, 0, 1));
   bind_params();
 }
 
@@ -230,7 +233,7 @@ void RotoSphereEffectC::eval_and_draw(int32_t t, DeviceListC* devices, TimeBaseC
   m_pRenderGroup->clear_buffers();
   m_pRenderGroup->apply();
 
-  auto* image = dynamic_cast<ImageImportableC*>(importable);
+  TextureSourceC* image = as_texture_source(importable);
   if (m_i32Mode == ROTOSPHERE_FILL && image) {
     // An image that cannot make its texture must not wear the one an
     // earlier effect left bound.

@@ -20,6 +20,7 @@
 #include "math/rect.h"
 #include "math/vec.h"
 #include "param/grouped_effect.h"
+#include "plugin/builtin_class_info.h"
 #include "plugin/class_desc.h"
 #include "plugin/class_key.h"
 
@@ -29,8 +30,6 @@ class FloatParamC;
 class IntParamC;
 class RenderGroupC;
 class Vec2ParamC;
-
-inline const ClassKeyC ROTOSPHERE_EFFECT_CLASS_ID{0x28da139d, 0xa12b471f};
 
 // "Mode" values.
 constexpr int32_t ROTOSPHERE_FILL = 0;

@@ -10,9 +10,9 @@
 #include "effects/blur_group.h"
 #include "effects/border_group.h"
 #include "effects/render_group.h"
-#include "image/image_importable.h"
 #include "image/image_maps.h"
 #include "image/texture_pipeline.h"
+#include "image/texture_source.h"
 #include "math/crt_random.h"
 #include "param/color_param.h"
 #include "param/file_param.h"
@@ -62,21 +62,21 @@ XImageEffectC::XImageEffectC() {
   add_group(new BlurGroupC(this, 4), BLUR_CHUNK);
   set_save_returns_writer_status(true);
 
-  t->add_param(new Vec2ParamC(t, "Position", {0, 0}, POSITION, 129, true, {0, 0}, {0, 0}, 0.1f));
-  t->add_param(new Vec2ParamC(t, "Pivot", {0, 0}, PIVOT, 769, true, {0, 0}, {0, 0}, 0.1f));
-  t->add_param(new FloatParamC(t, "Rotation", 0.0f, ROTATION, 65, true, 0.0f, 0.0f, 1.0f));
-  t->add_param(new Vec2ParamC(t, "Scale", {1, 1}, SCALE, 33, true, {0, 0}, {0, 0}, 0.01f));
-  t->add_param(new Vec2ParamC(t, "UL Shift", {0, 0}, UL_SHIFT, 1, true, {0, 0}, {0, 0}, 1.0f));
-  t->add_param(new Vec2ParamC(t, "UR Shift", {0, 0}, UR_SHIFT, 1, true, {0, 0}, {0, 0}, 1.0f));
-  t->add_param(new Vec2ParamC(t, "BR Shift", {0, 0}, BR_SHIFT, 1, true, {0, 0}, {0, 0}, 1.0f));
-  t->add_param(new Vec2ParamC(t, "BL Shift", {0, 0}, BL_SHIFT, 1, true, {0, 0}, {0, 0}, 1.0f));
+  t->add_param(new Vec2ParamC(t, "Position", {0, 0}, POSITION, PARAM_STYLE_POSITION, true, {0, 0}, {0, 0}, 0.1f));
+  t->add_param(new Vec2ParamC(t, "Pivot", {0, 0}, PIVOT, PARAM_STYLE_PIVOT, true, {0, 0}, {0, 0}, 0.1f));
+  t->add_param(new FloatParamC(t, "Rotation", 0.0f, ROTATION, PARAM_STYLE_ANGLE, true, 0.0f, 0.0f, 1.0f));
+  t->add_param(new Vec2ParamC(t, "Scale", {1, 1}, SCALE, PARAM_STYLE_SCALE, true, {0, 0}, {0, 0}, 0.01f));
+  t->add_param(new Vec2ParamC(t, "UL Shift", {0, 0}, UL_SHIFT, PARAM_STYLE_PLAIN, true, {0, 0}, {0, 0}, 1.0f));
+  t->add_param(new Vec2ParamC(t, "UR Shift", {0, 0}, UR_SHIFT, PARAM_STYLE_PLAIN, true, {0, 0}, {0, 0}, 1.0f));
+  t->add_param(new Vec2ParamC(t, "BR Shift", {0, 0}, BR_SHIFT, PARAM_STYLE_PLAIN, true, {0, 0}, {0, 0}, 1.0f));
+  t->add_param(new Vec2ParamC(t, "BL Shift", {0, 0}, BL_SHIFT, PARAM_STYLE_PLAIN, true, {0, 0}, {0, 0}, 1.0f));
 
-  a->add_param(new ColorParamC(a, "Fill Color", {1, 1, 1, 1}, FILL_COLOR, 16, true));
+  a->add_param(new ColorParamC(a, "Fill Color", {1, 1, 1, 1}, FILL_COLOR, PARAM_STYLE_COLOR, true));
   a->add_param(new FileParamC(a, "Image Source", ClassFamilyIdC(FAMILY_IMAGE_DATA), ClassKeyC(), IMAGE_SOURCE, 8,
                               true));
-  a->add_param(
-      new FileParamC(a, "Image Maps", ClassFamilyIdC(FAMILY_IMAGE_MAPS), ClassKeyC(), IMAGE_MAPS, 8, true));
-  auto* selection = new IntParamC(a, "Selection", -1, SELECTION, 2, true, 0, 0, 1);
+  a->add_param(new FileParamC(a, "Image Maps", ClassFamilyIdC(FAMILY_IMAGE_MAPS), ClassKeyC(), IMAGE_MAPS,
+                              PARAM_STYLE_FILE, true));
+  auto* selection = new IntParamC(a, "Selection", -1, SELECTION, PARAM_STYLE_CHOICE, true, 0, 0, 1);
   selection->add_label(-1, "whole image");
   a->add_param(selection);
   bind_params();
@@ -122,8 +122,10 @@ void XImageEffectC::build_quads(int32_t t, const Vec2C& half) {
   m_i32Selection = -1;
   if (m_pSelection) m_pSelection->get_value(t, &m_i32Selection);
 
-  // The trail's random steps repeat exactly for the same frame time.
-  crt_srand(static_cast<uint32_t>(t));
+  // The trail's random steps repeat exactly for the same frame time; they
+  // come from the process-wide generator, which later draws continue.
+  CrtRandomC& random = crt_process_generator();
+  random.seed(static_cast<uint32_t>(t));
   const int count = m_pBlurGroup->get_copy_count();
   Rect2C box({FLT_MAX, FLT_MAX}, {-FLT_MAX, -FLT_MAX});
   const bool border = m_pBorderGroup->is_enabled();
@@ -134,7 +136,7 @@ void XImageEffectC::build_quads(int32_t t, const Vec2C& half) {
     Affine2C copy_transform;
     RgbaColorC color = fill;
     int32_t tk = t;
-    if (!m_pBlurGroup->get_copy(k, copy_transform, color, tk)) continue;
+    if (!m_pBlurGroup->get_copy(k, copy_transform, color, tk, random)) continue;
 
     Vec2C position{0, 0}, pivot{0, 0}, scale{1, 1}, shift[4];
     float rotation = 0;
@@ -167,7 +169,7 @@ void XImageEffectC::build_quads(int32_t t, const Vec2C& half) {
   m_rBoundingBox = box;
 }
 
-void XImageEffectC::texture_coordinates(int32_t t, const ImageImportableC* image, Vec2C out[4]) const {
+void XImageEffectC::texture_coordinates(int32_t t, const TextureSourceC* image, Vec2C out[4]) const {
   out[0] = {0, 0};
   out[1] = {1, 0};
   out[2] = {1, 1};
@@ -188,14 +190,14 @@ void XImageEffectC::eval_and_draw(int32_t t, DeviceListC* devices, TimeBaseC* ti
   m_pBorderGroup->eval(t);
   m_pBlurGroup->eval(t);
 
-  ImageImportableC* image = nullptr;
+  TextureSourceC* image = nullptr;
   Vec2C half{HALF_SIDE_WITHOUT_IMAGE, HALF_SIDE_WITHOUT_IMAGE};
   FileHandleC* file = nullptr;
   int32_t file_time = 0;
   if (m_pImageSource) m_pImageSource->get_file(t, &file, &file_time);
   if (ImportableC* importable = file ? file->get_importable() : nullptr) {
     importable->update(file_time, devices, time_base);
-    image = dynamic_cast<ImageImportableC*>(importable);
+    image = as_texture_source(importable);
     if (image) half = {image->get_width() * 0.5f, image->get_height() * 0.5f};
   }
 

@@ -28,7 +28,7 @@ class BorderGroupC;
 class ColorParamC;
 class FileParamC;
 class FloatParamC;
-class ImageImportableC;
+class TextureSourceC;
 class IntParamC;
 class RenderGroupC;
 class Vec2ParamC;
@@ -74,7 +74,7 @@ class XImageEffectC : public GroupedEffectC {
   void build_quads(int32_t t, const Vec2C& half);
   // The texture coordinates of the corners: the whole picture, or the map
   // "Selection" names when there is an image and a maps file.
-  void texture_coordinates(int32_t t, const ImageImportableC* image, Vec2C out[4]) const;
+  void texture_coordinates(int32_t t, const TextureSourceC* image, Vec2C out[4]) const;
 
   RenderGroupC* m_pRenderGroup = nullptr;
   BorderGroupC* m_pBorderGroup = nullptr;

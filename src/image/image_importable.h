@@ -14,19 +14,21 @@
 
 #include "image/raw_image.h"
 #include "image/texture_pipeline.h"
+#include "image/texture_source.h"
+#include "plugin/builtin_class_info.h"
 #include "plugin/imported_file.h"
 
 class DeviceDriverC;
 
 // The effect class placed for an image (X-Image).
-inline const ClassKeyC IMAGE_DEFAULT_EFFECT_ID{0x18da039d, 0xa74b471f};
+inline const ClassKeyC& IMAGE_DEFAULT_EFFECT_ID = XIMAGE_EFFECT_CLASS_ID;
 
 enum class TexturePipelineE {
   MODE,   // own fitting, transparency and mipmaps; pixels freed after upload
   PLAIN,  // uploaded as decoded, driver mipmaps; pixels kept
 };
 
-class ImageImportableC : public ImportableC {
+class ImageImportableC : public ImportableC, public TextureSourceC {
  public:
   ~ImageImportableC() override;
 
@@ -40,8 +42,8 @@ class ImageImportableC : public ImportableC {
   ClassKeyC get_default_effect() const override { return IMAGE_DEFAULT_EFFECT_ID; }
 
   // Image operations, in slot order.
-  virtual float get_width() const;  // before fitting
-  virtual float get_height() const;
+  float get_width() const override;  // before fitting
+  float get_height() const override;
   virtual int get_texture_width() const;
   virtual int get_texture_height() const;
   virtual int get_data_width() const;
@@ -50,7 +52,7 @@ class ImageImportableC : public ImportableC {
   virtual const uint8_t* get_data() const;
   // Binds the texture to GL_TEXTURE_2D, creating it first; nothing for a
   // null device or one that is not the OpenGL device.
-  virtual void bind_texture(DeviceDriverC* device, uint32_t flags);
+  void bind_texture(DeviceDriverC* device, uint32_t flags) override;
   // Plain pipeline: binds (created = false) or creates (created = true).
   virtual uint32_t prepare_texture(int unused, bool& created);
   // Plain pipeline: deletes the texture, keeps the pixels.
@@ -62,7 +64,7 @@ class ImageImportableC : public ImportableC {
 
   TexturePipelineE get_pipeline() const { return m_ePipeline; }
   const ImageSettingsC& get_image_settings() const { return m_rSettings; }
-  bool has_picture() const { return m_bHasPicture; }
+  bool has_picture() const override { return m_bHasPicture; }
   uint32_t get_texture_name() const { return m_ui32Texture; }
 
  protected:

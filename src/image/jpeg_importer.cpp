@@ -97,17 +97,16 @@ bool JpgImportableC::import_file(const char* path, void* settings) {
 }
 
 const char* JpgImportableC::get_info() {
-  static char s_acInfo[256];
   if (!m_bLoaded) return IMAGE_ERROR_INFO;
   uint64_t bytes = 0;
   int levels = 1;
   png_mode_texture_estimate(static_cast<uint32_t>(get_texture_width()), static_cast<uint32_t>(get_texture_height()), 3,
                             m_rSettings.m_i32MipmapMode != 0, bytes, levels);
-  std::snprintf(s_acInfo, sizeof(s_acInfo), "RGB %dx%dx%d | %.2fKB | %.2fKB | %dx%d M:%d T:%s", m_i32PictureWidth,
+  std::snprintf(m_acInfo, sizeof(m_acInfo), "RGB %dx%dx%d | %.2fKB | %.2fKB | %dx%d M:%d T:%s", m_i32PictureWidth,
                 m_i32PictureHeight, 24, static_cast<double>(m_rStored.size()) / 1024.0,
                 static_cast<double>(bytes) / 1024.0, get_texture_width(), get_texture_height(), levels,
                 transparency_name(m_rSettings.m_i32TransparencyMode));
-  return s_acInfo;
+  return m_acInfo;
 }
 
 // ---- JPEG / JPEG-2000 ----
@@ -152,16 +151,15 @@ bool JpgJp2ImportableC::import_file(const char* path, void*) {
 }
 
 const char* JpgJp2ImportableC::get_info() {
-  static char s_acInfo[256];
   if (!m_bLoaded) return IMAGE_ERROR_INFO;
   const char* type = m_i32Components == 1 ? "ALPHA" : m_i32Components == 3 ? "RGB" : m_i32Components == 4 ? "RGBA" : "?";
   const uint64_t texture_bytes =
       uint64_t(get_texture_width()) * uint64_t(get_texture_height()) * uint64_t(m_i32Components);
-  std::snprintf(s_acInfo, sizeof(s_acInfo), "%s %dx%dx%d | %.2fKB | %.2fKB | %dx%d", type,
+  std::snprintf(m_acInfo, sizeof(m_acInfo), "%s %dx%dx%d | %.2fKB | %.2fKB | %dx%d", type,
                 static_cast<int>(get_width()), static_cast<int>(get_height()), 8 * m_i32Components,
                 static_cast<double>(m_rStored.size()) / 1024.0, static_cast<double>(texture_bytes) / 1024.0,
                 get_texture_width(), get_texture_height());
-  return s_acInfo;
+  return m_acInfo;
 }
 
 namespace PluginClass {

@@ -138,7 +138,6 @@ bool GlPngImportableC::import_file(const char* path, void* settings) {
 bool GlPngImportableC::get_file_content(std::vector<uint8_t>& bytes) const { return png_file_content(*this, bytes); }
 
 const char* GlPngImportableC::get_info() {
-  static char s_acInfo[256];
   if (!m_bLoaded) return IMAGE_ERROR_INFO;
   uint64_t bytes = 0;
   int levels = 1;
@@ -149,14 +148,14 @@ const char* GlPngImportableC::get_info() {
   const double texture_kb = static_cast<double>(bytes) / 1024.0;
   const char* transparency = transparency_name(m_rSettings.m_i32TransparencyMode);
   if (m_i32ColorType == 3)
-    std::snprintf(s_acInfo, sizeof(s_acInfo), "%s %dx%d | %.2fKB | %.2fKB | %dx%d M:%d T:%s",
+    std::snprintf(m_acInfo, sizeof(m_acInfo), "%s %dx%d | %.2fKB | %.2fKB | %dx%d M:%d T:%s",
                   png_type_name(m_i32ColorType), m_i32PictureWidth, m_i32PictureHeight, file_kb, texture_kb,
                   get_texture_width(), get_texture_height(), levels, transparency);
   else
-    std::snprintf(s_acInfo, sizeof(s_acInfo), "%s %dx%dx%d | %.2fKB | %.2fKB | %dx%d M:%d T:%s",
+    std::snprintf(m_acInfo, sizeof(m_acInfo), "%s %dx%dx%d | %.2fKB | %.2fKB | %dx%d M:%d T:%s",
                   png_type_name(m_i32ColorType), m_i32PictureWidth, m_i32PictureHeight, 8 * m_i32StoredBytesPerPixel,
                   file_kb, texture_kb, get_texture_width(), get_texture_height(), levels, transparency);
-  return s_acInfo;
+  return m_acInfo;
 }
 
 // ---- PNG2 ----
@@ -205,21 +204,20 @@ bool PngImportableC::import_file(const char* path, void*) {
 bool PngImportableC::get_file_content(std::vector<uint8_t>& bytes) const { return png_file_content(*this, bytes); }
 
 const char* PngImportableC::get_info() {
-  static char s_acInfo[256];
   if (!m_bLoaded) return IMAGE_ERROR_INFO;
   const double file_kb = static_cast<double>(m_rStored.size()) / 1024.0;
   const double texture_kb =
       static_cast<double>(uint64_t(get_texture_width()) * uint64_t(get_texture_height()) * uint64_t(m_i32Components)) /
       1024.0;
   if (m_i32ColorType == 3)
-    std::snprintf(s_acInfo, sizeof(s_acInfo), "%s %dx%d | %.2fKB | %.2fKB | %dx%d", png_type_name(m_i32ColorType),
+    std::snprintf(m_acInfo, sizeof(m_acInfo), "%s %dx%d | %.2fKB | %.2fKB | %dx%d", png_type_name(m_i32ColorType),
                   static_cast<int>(get_width()), static_cast<int>(get_height()), file_kb, texture_kb,
                   get_texture_width(), get_texture_height());
   else
-    std::snprintf(s_acInfo, sizeof(s_acInfo), "%s %dx%dx%d | %.2fKB | %.2fKB | %dx%d", png_type_name(m_i32ColorType),
+    std::snprintf(m_acInfo, sizeof(m_acInfo), "%s %dx%dx%d | %.2fKB | %.2fKB | %dx%d", png_type_name(m_i32ColorType),
                   static_cast<int>(get_width()), static_cast<int>(get_height()), get_bits_per_pixel(), file_kb,
                   texture_kb, get_texture_width(), get_texture_height());
-  return s_acInfo;
+  return m_acInfo;
 }
 
 namespace PluginClass {

@@ -45,6 +45,9 @@ class StoredImageC : public ImageImportableC, public FileContentC {
   std::string m_sFileName;
   std::vector<uint8_t> m_rStored;
   bool m_bLoaded = false;
+  // What get_info answered last; each object has its own, so two answers
+  // in one expression never share a buffer.
+  char m_acInfo[256] = {};
 };
 
 // Little-endian fields of a settings block.

@@ -28,3 +28,11 @@ uint32_t read_chunks(ChunkReaderC* reader, std::initializer_list<ChunkHandlerC> 
     return STATUS_OK;
   });
 }
+
+uint32_t read_chunks(ChunkReaderC* reader, std::initializer_list<uint32_t> versions,
+                     FunctionRefC<uint32_t(uint32_t id, uint32_t version)> dispatch) {
+  return read_chunks(reader, [&](uint32_t id, uint32_t version) -> uint32_t {
+    if (std::find(versions.begin(), versions.end(), version) == versions.end()) return STATUS_OK;
+    return dispatch(id, version);
+  });
+}

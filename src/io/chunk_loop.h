@@ -31,3 +31,8 @@ uint32_t read_chunks(ChunkReaderC* reader, FunctionRefC<uint32_t(uint32_t id, ui
 // result is looked at (load progress).
 uint32_t read_chunks(ChunkReaderC* reader, FunctionRefC<uint32_t(uint32_t id, uint32_t version)> dispatch,
                      FunctionRefC<void()> after_chunk);
+
+// As above for loaders that accept one set of versions for every chunk: the
+// loop skips chunks of other versions before `dispatch` sees them.
+uint32_t read_chunks(ChunkReaderC* reader, std::initializer_list<uint32_t> versions,
+                     FunctionRefC<uint32_t(uint32_t id, uint32_t version)> dispatch);

@@ -19,6 +19,9 @@ class CrtRandomC {
   uint32_t m_ui32Next;
 };
 
-// The process-wide generator (the run-time's srand/rand pair); main thread only.
+// The process-wide generator (the run-time's srand/rand pair); main thread
+// only. Code that draws passes it on explicitly, so what shares its
+// sequence is visible at the call.
+CrtRandomC& crt_process_generator();
 void crt_srand(uint32_t seed);
 int crt_rand();

@@ -56,8 +56,7 @@ uint32_t GroupedEffectC::save(ChunkWriterC* writer) {
 }
 
 uint32_t GroupedEffectC::load(ChunkReaderC* reader) {
-  return read_chunks(reader, [&](uint32_t id, uint32_t version) -> uint32_t {
-    if (version != 1) return STATUS_OK;
+  return read_chunks(reader, {1}, [&](uint32_t id, uint32_t) -> uint32_t {
     if (id == EFFECT_BASE_CHUNK) return EffectC::load(reader);
     for (const GroupSlotC& slot : m_vGroups) {
       if (slot.m_ui32Chunk == id) return slot.m_pGroup->load(reader);

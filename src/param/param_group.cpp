@@ -46,19 +46,20 @@ uint32_t ParamGroupC::load_head(ChunkReaderC* reader) {
   return STATUS_OK;
 }
 
+ParameterC* ParamGroupC::find_param(int32_t id) const {
+  for (int i = 0; i < get_param_count(); ++i) {
+    ParameterC* param = get_param(i);
+    if (param && param->get_id() == id) return param;
+  }
+  return nullptr;
+}
+
 // ---- list group ------------------------------------------------------------
 
 ParamListGroupC::ParamListGroupC(EffectC* effect, const char* name, int32_t group_id)
     : ParamGroupC(effect, name, group_id) {}
 
-ParamListGroupC::~ParamListGroupC() {
-  if (!is_undo_copy()) release_params();
-}
-
-void ParamListGroupC::release_params() {
-  for (ParameterC* param : m_rParams) param->release();
-  m_rParams.clear();
-}
+ParamListGroupC::~ParamListGroupC() { drop_children(m_rParams, !is_undo_copy()); }
 
 ParamListGroupC* ParamListGroupC::create() const { return new ParamListGroupC(get_effect(), get_name(), get_group_id()); }
 
@@ -66,8 +67,7 @@ void ParamListGroupC::copy_from(const EditObjectC* other) {
   const auto* o = static_cast<const ParamListGroupC*>(other);
   if (o == this) return;
   ParamGroupC::copy_from(other);
-  if (!is_undo_copy()) release_params();
-  m_rParams.clear();
+  drop_children(m_rParams, !is_undo_copy());
   for (const ParameterC* param : o->m_rParams) {
     auto* copy = static_cast<ParameterC*>(param->clone());
     copy->set_parent(this);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "plugin/edit_object.h"
+#include "plugin/owned_or_shared.h"
 
 class EffectC;
 class ParameterC;
@@ -44,6 +45,9 @@ class ParamGroupC : public EditObjectC {
   virtual void remove_flags(uint32_t flags) { m_ui32GroupFlags &= ~flags; }
   virtual void toggle_flags(uint32_t flags) { m_ui32GroupFlags ^= flags; }
   virtual uint32_t get_flags() const { return m_ui32GroupFlags; }
+
+  // The first parameter with this id in get_param order, or null.
+  ParameterC* find_param(int32_t id) const;
 
  protected:
   ParamGroupC(EffectC* effect, const char* name, int32_t group_id);
@@ -98,7 +102,5 @@ class ParamListGroupC : public ParamGroupC {
   virtual ParameterC* find_param(int32_t id) const;
 
  private:
-  void release_params();
-
   std::vector<ParameterC*> m_rParams;
 };

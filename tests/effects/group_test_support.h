@@ -15,8 +15,7 @@
 
 template <typename ParamT>
 ParamT* param_of(ParamGroupC* group, int32_t id) {
-  auto* list = dynamic_cast<ParamListGroupC*>(group);
-  return list ? dynamic_cast<ParamT*>(list->find_param(id)) : nullptr;
+  return dynamic_cast<ParamT*>(group->find_param(id));
 }
 
 inline void set_int(ParamGroupC* group, int32_t id, int32_t v) {

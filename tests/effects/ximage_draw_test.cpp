@@ -12,6 +12,8 @@
 #include "effects/ximage_test_support.h"
 #include "image/jpeg_importer.h"
 #include "image/png_importer.h"
+#include "image/texture_source.h"
+#include "support/test_importable.h"
 #include "timeline/device_list.h"
 
 namespace {
@@ -331,6 +333,46 @@ TEST_F(XImageDrawTest, NoVisibleCopyDrawsNothing) {
   set_int(group(BLUR), TRAIL_TIME + 1, -2);
   const FrameC f = frame(0, {0, 0, 1, 1});
   EXPECT_TRUE(row_is(f, 128, 0, 256, BLUE));
+}
+
+// Any importable that offers a texture source is shown, not only decoded
+// images: here a 40 x 20 source whose texture is one yellow texel.
+class SolidSourceC : public TestImportableC, public TextureSourceC {
+ public:
+  ~SolidSourceC() override {
+    if (m_uiTexture != 0) glDeleteTextures(1, &m_uiTexture);
+  }
+  float get_width() const override { return 40.0f; }
+  float get_height() const override { return 20.0f; }
+  bool has_picture() const override { return true; }
+  void bind_texture(DeviceDriverC*, uint32_t) override {
+    if (m_uiTexture == 0) {
+      const uint8_t texel[4] = {255, 255, 0, 255};
+      glGenTextures(1, &m_uiTexture);
+      glBindTexture(GL_TEXTURE_2D, m_uiTexture);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texel);
+    }
+    glBindTexture(GL_TEXTURE_2D, m_uiTexture);
+  }
+
+ private:
+  GLuint m_uiTexture = 0;
+};
+
+TEST_F(XImageDrawTest, ShowsAnyTextureSourceAtItsSize) {
+  SolidSourceC source;
+  const std::unique_ptr<FileHandleC> file = file_for(&source);
+  set_file(*m_pFx, IMAGE_SOURCE, file.get());
+  const FrameC f = frame(0);
+  EXPECT_TRUE(row_is(f, 128, 108, 148, YELLOW));
+  EXPECT_TRUE(column_is(f, 128, 118, 138, YELLOW));
+  EXPECT_TRUE(row_is(f, 128, 100, 107, BLACK));
+  EXPECT_TRUE(row_is(f, 128, 148, 156, BLACK));
+  EXPECT_TRUE(column_is(f, 128, 110, 117, BLACK));
+  EXPECT_TRUE(column_is(f, 128, 138, 146, BLACK));
+  set_file(*m_pFx, IMAGE_SOURCE, nullptr);
 }
 
 }  // namespace

@@ -297,6 +297,22 @@ TEST(JpegImporterTest, InformationLines) {
   }
 }
 
+// Each importable answers get_info from its own text: two answers held at
+// once (one expression, two objects of one class) stay apart.
+TEST(JpegImporterTest, InfoTextsOfTwoObjectsDoNotShareABuffer) {
+  JpgJp2ImportableC small, large;
+  ASSERT_TRUE(small.import_file((data_dir() / "jpeg/hopper.jpg").string().c_str(), nullptr));
+  ASSERT_TRUE(large.import_file((data_dir() / "jpeg/testorig.jpg").string().c_str(), nullptr));
+  const char* first = small.get_info();
+  const char* second = large.get_info();
+  EXPECT_STREQ(first, "RGB 128x128x24 | 6.26KB | 48.00KB | 128x128");
+  EXPECT_STREQ(second, "RGB 227x149x24 | 5.63KB | 96.00KB | 256x128");
+  JpgImportableC gl_small, gl_large;
+  ASSERT_TRUE(gl_small.import_file((data_dir() / "jpeg/hopper.jpg").string().c_str(), nullptr));
+  ASSERT_TRUE(gl_large.import_file((data_dir() / "jpeg/testorig.jpg").string().c_str(), nullptr));
+  EXPECT_STRNE(gl_small.get_info(), gl_large.get_info());
+}
+
 TEST(JpegImporterTest, PayloadsSaveWhatTheyLoad) {
   const std::vector<uint8_t> file = read_file(data_dir() / "jpeg/hopper.jpg");
   ByteBuilderC data;
