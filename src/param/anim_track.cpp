@@ -8,6 +8,7 @@
 #include "io/chunk_reader.h"
 #include "io/chunk_writer.h"
 #include "math/color.h"
+#include "math/spline.h"
 #include "math/vec.h"
 
 namespace {
@@ -34,19 +35,6 @@ int32_t get_key_type_components(int32_t key_type) {
     default:
       return 0;
   }
-}
-
-float ease(float s, float a, float b) {
-  if (s == 0.0f || s == 1.0f || a + b == 0.0f) return s;
-  if (a + b > 1.0f) {
-    const float sum = a + b;
-    a /= sum;
-    b /= sum;
-  }
-  const float k = 1.0f / (2.0f - a - b);
-  if (s < a) return k / a * s * s;
-  if (s < 1.0f - b) return k * (2.0f * s - a);
-  return 1.0f - k / b * (1.0f - s) * (1.0f - s);
 }
 
 int32_t truncate_to_int32(float value) {
@@ -218,18 +206,10 @@ void AnimTrackC::evaluate(float* out, int32_t time) const {
   const float* va = a->get_value_array();
   const float* vb = b->get_value_array();
   if ((a->get_key_flags() & KEY_LINEAR) && (b->get_key_flags() & (KEY_LINEAR | KEY_HOLD))) {
-    for (int c = 0; c < n; ++c) out[c] = va[c] + e * (vb[c] - va[c]);
+    linear_blend(va, vb, e, n, out);
     return;
   }
-  const float e2 = e * e;
-  const float e3 = e2 * e;
-  const float h0 = 2.0f * e3 - 3.0f * e2 + 1.0f;
-  const float h1 = -2.0f * e3 + 3.0f * e2;
-  const float h2 = e3 - 2.0f * e2 + e;
-  const float h3 = e3 - e2;
-  const float* ta = a->get_out_tangent_array();
-  const float* tb = b->get_in_tangent_array();
-  for (int c = 0; c < n; ++c) out[c] = h0 * va[c] + h1 * vb[c] + h2 * ta[c] + h3 * tb[c];
+  hermite_blend(hermite_basis(e), va, vb, a->get_out_tangent_array(), b->get_in_tangent_array(), n, out);
 }
 
 void AnimTrackC::get_file_value(FileHandleC** out_file, int32_t* out_file_time, int32_t time) const {
@@ -285,38 +265,10 @@ void AnimTrackC::middle(int a, int b, int c) {
   const auto* ka = static_cast<const KeyframeC*>(m_rKeys[static_cast<size_t>(a)]);
   const auto* kc = static_cast<const KeyframeC*>(m_rKeys[static_cast<size_t>(c)]);
   const int64_t period = static_cast<int64_t>(get_last_time()) - get_first_time();
-  int64_t ta = ka->get_time();
-  const int64_t tb = kb->get_time();
-  int64_t tc = kc->get_time();
-  // Neighbours of a wrapped end key lie one period away.
-  if (tc <= ta) tc += period;
-  if (ta >= tb) ta -= period;
-
-  const float half = 0.5f * static_cast<float>(tc - ta);
-  const float r1 = static_cast<float>(tb - ta) / half;
-  const float r2 = static_cast<float>(tc - tb) / half;
-  const float cont = std::fabs(kb->get_continuity());
-  const float g1 = cont + r1 - cont * r1;
-  const float g2 = cont + r2 - cont * r2;
-  const float k = 0.5f * (1.0f - kb->get_tension());
-  const float C = kb->get_continuity();
-  const float B = kb->get_bias();
-  const float in_din = k * (1.0f - C) * (1.0f + B) * g1;
-  const float in_dout = k * (1.0f + C) * (1.0f - B) * g1;
-  const float out_din = k * (1.0f + C) * (1.0f + B) * g2;
-  const float out_dout = k * (1.0f - C) * (1.0f - B) * g2;
-
-  const float* va = ka->get_value_array();
-  const float* vb = kb->get_value_array();
-  const float* vc = kc->get_value_array();
-  float* in = kb->get_in_tangent_array();
-  float* out = kb->get_out_tangent_array();
-  for (int i = 0; i < m_i32Components; ++i) {
-    const float din = vb[i] - va[i];
-    const float dout = vc[i] - vb[i];
-    in[i] = in_din * din + in_dout * dout;
-    out[i] = out_din * din + out_dout * dout;
-  }
+  const TcbSpanC span = tcb_span(ka->get_time(), kb->get_time(), kc->get_time(), period, kb->get_continuity());
+  const TcbWeightsC w = tcb_weights(span, kb->get_tension(), kb->get_continuity(), kb->get_bias());
+  tcb_tangents(w, ka->get_value_array(), kb->get_value_array(), kc->get_value_array(), m_i32Components,
+               kb->get_in_tangent_array(), kb->get_out_tangent_array());
 }
 
 // Steps run in a fixed order; later steps read tangents written by earlier
@@ -333,32 +285,20 @@ void AnimTrackC::update_tangents() {
 
   // out_i from the step to the next key and that key's in tangent.
   const auto end_out = [&](int i) {
-    const float k = 0.5f * (1.0f - key(i)->get_tension());
-    const float* v0 = key(i)->get_value_array();
-    const float* v1 = key(i + 1)->get_value_array();
-    const float* in1 = key(i + 1)->get_in_tangent_array();
-    float* out = key(i)->get_out_tangent_array();
-    for (int c = 0; c < nc; ++c) out[c] = k * (3.0f * (v1[c] - v0[c]) - in1[c]);
+    end_tangent(key(i)->get_tension(), key(i)->get_value_array(), key(i + 1)->get_value_array(),
+                key(i + 1)->get_in_tangent_array(), nc, key(i)->get_out_tangent_array());
   };
   // in_i from the step from the previous key and that key's out tangent.
   const auto end_in = [&](int i) {
-    const float k = 0.5f * (1.0f - key(i)->get_tension());
-    const float* v0 = key(i - 1)->get_value_array();
-    const float* v1 = key(i)->get_value_array();
-    const float* out0 = key(i - 1)->get_out_tangent_array();
-    float* in = key(i)->get_in_tangent_array();
-    for (int c = 0; c < nc; ++c) in[c] = k * (3.0f * (v1[c] - v0[c]) - out0[c]);
+    end_tangent(key(i)->get_tension(), key(i - 1)->get_value_array(), key(i)->get_value_array(),
+                key(i - 1)->get_out_tangent_array(), nc, key(i)->get_in_tangent_array());
   };
 
   if (n == 2 && smooth(0) && smooth(1)) {
-    const float k0 = 1.0f - key(0)->get_tension();
-    const float k1 = 1.0f - key(1)->get_tension();
     const float* v0 = key(0)->get_value_array();
     const float* v1 = key(1)->get_value_array();
-    for (int c = 0; c < nc; ++c) {
-      key(0)->get_out_tangent_array()[c] = k0 * (v1[c] - v0[c]);
-      key(1)->get_in_tangent_array()[c] = k1 * (v1[c] - v0[c]);
-    }
+    chord_tangent(key(0)->get_tension(), v0, v1, nc, key(0)->get_out_tangent_array());
+    chord_tangent(key(1)->get_tension(), v0, v1, nc, key(1)->get_in_tangent_array());
     return;
   }
   for (int i = 1; i <= n - 2; ++i) {

@@ -5,7 +5,7 @@
 // Float tracks (one to four components) interpolate per key pair: hold keys
 // step, linear pairs blend straight, everything else follows a cubic Hermite
 // curve whose tangents come from tension / continuity / bias, with per-key
-// ease. File tracks pick the file of the key in force and map time into it.
+// ease (the arithmetic is math/spline.h). File tracks pick the file of the key in force and map time into it.
 // Before the first and after the last key a track holds the end value or
 // wraps the time into the key range.
 //
@@ -49,12 +49,6 @@ constexpr uint32_t TRACK_CHUNK_FILE_KEY = 0x3000;
 
 // Component count of a key type (0 for file and unknown types).
 int32_t get_key_type_components(int32_t key_type);
-
-// Ease of a segment position s in [0, 1]: constant acceleration over the
-// first `a` (ease out of the segment's first key), constant speed, constant
-// deceleration over the last `b` (ease in of its second key). a = b = 0 is
-// the identity; a + b above 1 is scaled down to 1.
-float ease(float s, float a, float b);
 
 // Float to int32 toward zero, saturating; NaN gives INT32_MIN (the value the
 // hardware conversion gives, which parameter clamping then raises to min).

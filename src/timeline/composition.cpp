@@ -4,6 +4,7 @@
 
 #include "io/chunk_loop.h"
 #include "io/chunk_writer.h"
+#include "timeline/composition_walk.h"
 #include "timeline/effect.h"
 #include "timeline/timeline_layer.h"
 
@@ -138,13 +139,7 @@ void CompositionC::set_marker(int32_t time, const char* name) {
 }
 
 int CompositionC::initialize_effects(int reason, DeviceListC* devices, TimeBaseC* time_base) {
-  for (TimelineLayerC* layer : m_rLayers) {
-    if (!layer) continue;
-    for (int m = 0; m < layer->get_effect_count(); ++m) {
-      EffectC* effect = layer->get_effect(m);
-      if (effect) effect->initialize(reason, devices, time_base);
-    }
-  }
+  for_each_effect(*this, [&](EffectC& effect) { effect.initialize(reason, devices, time_base); });
   return get_layer_count();
 }
 

@@ -8,6 +8,7 @@
 #include "project/builtin_classes.h"
 #include "project/production.h"
 #include "timeline/composition.h"
+#include "timeline/composition_walk.h"
 #include "timeline/timeline_layer.h"
 #include "plugin/imported_file.h"
 #include "tools/command.h"
@@ -76,7 +77,7 @@ int run_build_command_with(int argc, char** argv, void (*register_classes)(Class
   }
   const CompositionC* c = production.get_composition();
   int effects = 0;
-  for (int l = 0; l < c->get_layer_count(); ++l) effects += c->get_layer(l)->get_effect_count();
+  for_each_effect(*c, [&](const EffectC&) { ++effects; });
   std::printf("kalindro build: wrote %s: %d files, %d layers, %d effects\n", o.m_sOutput.c_str(),
               production.get_file_list()->get_handle_count(), c->get_layer_count(), effects);
   return 0;

@@ -8,6 +8,7 @@
 #include "device/device_driver.h"
 #include "image/image_importable.h"
 #include "param/param_group.h"
+#include "param/param_walk.h"
 #include "param/parameter.h"
 #include "plugin/class_registry.h"
 #include "plugin/file_content.h"
@@ -385,9 +386,7 @@ class BuilderC {
 
   static ParamGroupC* find_group(EffectC* effect, const JsonPlaceC& place, const std::string& name) {
     std::string list;
-    for (int g = 0; g < effect->get_param_group_count(); ++g) {
-      ParamGroupC* group = effect->get_param_group(g);
-      if (!group) continue;
+    for (const auto [g, group] : param_groups_of(*effect)) {
       if (name == group->get_name()) return group;
       list += std::string(list.empty() ? "" : ", ") + group->get_name();
     }
@@ -397,9 +396,7 @@ class BuilderC {
 
   static ParameterC* find_param(ParamGroupC* group, const JsonPlaceC& place, const std::string& name) {
     std::string list;
-    for (int i = 0; i < group->get_param_count(); ++i) {
-      ParameterC* param = group->get_param(i);
-      if (!param) continue;
+    for (const auto [i, param] : params_of(*group)) {
       const std::string key = param_key(*group, i);
       if (name == key) return param;
       list += std::string(list.empty() ? "" : ", ") + key;

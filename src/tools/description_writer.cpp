@@ -8,6 +8,7 @@
 #include "device/device_driver.h"
 #include "image/image_importable.h"
 #include "param/param_group.h"
+#include "param/param_walk.h"
 #include "param/parameter.h"
 #include "plugin/class_registry.h"
 #include "plugin/file_content.h"
@@ -90,8 +91,7 @@ class DescriberC {
     describe_files(out);
     if (const CompositionC* c = m_rProduction.get_composition()) {
       JsonT layers = JsonT::array();
-      for (int l = 0; l < c->get_layer_count(); ++l)
-        if (const TimelineLayerC* layer = c->get_layer(l)) layers.push_back(describe_layer(*layer));
+      for (const auto [l, layer] : layers_of(*c)) layers.push_back(describe_layer(*layer));
       if (!layers.empty()) out["layers"] = layers;
     }
     return out;
@@ -270,8 +270,7 @@ class DescriberC {
     const JsonT time = span_json(layer.get_time_segment());
     if (!time.is_null()) out["time"] = time;
     JsonT effects = JsonT::array();
-    for (int e = 0; e < layer.get_effect_count(); ++e)
-      if (EffectC* effect = layer.get_effect(e)) effects.push_back(describe_effect(*effect));
+    for (const auto [e, effect] : effects_of(layer)) effects.push_back(describe_effect(*effect));
     if (!effects.empty()) out["effects"] = effects;
     return out;
   }
@@ -290,15 +289,11 @@ class DescriberC {
 
     JsonT params = JsonT::object();
     JsonT group_flags = JsonT::object();
-    for (int g = 0; g < effect.get_param_group_count(); ++g) {
-      ParamGroupC* group = effect.get_param_group(g);
-      if (!group) continue;
+    for (const auto [g, group] : param_groups_of(effect)) {
       ParamGroupC* fresh_group = fresh ? fresh->get_param_group(g) : nullptr;
       if (fresh_group && std::strcmp(fresh_group->get_name(), group->get_name()) != 0) fresh_group = nullptr;
       JsonT group_out = JsonT::object();
-      for (int i = 0; i < group->get_param_count(); ++i) {
-        ParameterC* param = group->get_param(i);
-        if (!param) continue;
+      for (const auto [i, param] : params_of(*group)) {
         JsonT value;
         const auto reference = [this](const FileHandleC* f) { return file_reference(f); };
         const std::string key = param_key(*group, i);
@@ -319,18 +314,16 @@ class DescriberC {
 
   // The same parameter of a new effect: by key and type.
   static ParameterC* fresh_param(ParamGroupC* fresh_group, const std::string& key, const ParameterC* param) {
-    for (int i = 0; fresh_group && i < fresh_group->get_param_count(); ++i) {
-      ParameterC* p = fresh_group->get_param(i);
-      if (p && p->get_type() == param->get_type() && param_key(*fresh_group, i) == key) return p;
-    }
+    if (!fresh_group) return nullptr;
+    for (const auto [i, p] : params_of(*fresh_group))
+      if (p->get_type() == param->get_type() && param_key(*fresh_group, i) == key) return p;
     return nullptr;
   }
 
   // The builder finds groups and parameters by name, the first that matches.
   static void check_group_addressable(const EffectC& effect, const ParamGroupC& group) {
-    for (int g = 0; g < effect.get_param_group_count(); ++g) {
-      const ParamGroupC* first = effect.get_param_group(g);
-      if (first && std::strcmp(first->get_name(), group.get_name()) == 0) {
+    for (const auto [g, first] : param_groups_of(effect)) {
+      if (std::strcmp(first->get_name(), group.get_name()) == 0) {
         if (first != &group)
           throw DescribeErrorC{std::string("effect \"") + effect.get_name() + "\" has two groups named \"" +
                                group.get_name() + "\""};
@@ -341,9 +334,8 @@ class DescriberC {
 
   static void check_addressable(const EffectC& effect, const ParamGroupC& group, const std::string& key,
                                 const ParameterC& param) {
-    for (int i = 0; i < group.get_param_count(); ++i) {
-      const ParameterC* first = group.get_param(i);
-      if (first && param_key(group, i) == key) {
+    for (const auto [i, first] : params_of(group)) {
+      if (param_key(group, i) == key) {
         if (first != &param)
           throw DescribeErrorC{std::string("effect \"") + effect.get_name() + "\": group \"" + group.get_name() +
                                "\" has two parameters called \"" + key + "\""};

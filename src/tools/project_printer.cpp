@@ -8,6 +8,7 @@
 #include "param/float_param.h"
 #include "param/int_param.h"
 #include "param/param_group.h"
+#include "param/param_walk.h"
 #include "param/text_param.h"
 #include "param/vector_param.h"
 #include "param/anim_track.h"
@@ -96,13 +97,9 @@ void print_effect(const EffectC* effect, int index, const ImportListC* files, FI
   std::fprintf(out, "    effect %d: %s \"%s\"%s, flags 0x%x, %s\n", index, effect->get_class_name(), effect->get_name(),
                effect->get_class_id().to_text().c_str(), effect->get_effect_flags(),
                describe_span(effect->get_time_segment()).c_str());
-  for (int g = 0; g < effect->get_param_group_count(); ++g) {
-    const ParamGroupC* group = effect->get_param_group(g);
-    if (!group) continue;
+  for (const auto [g, group] : param_groups_of(*effect)) {
     std::fprintf(out, "      group \"%s\" (id %d)\n", group->get_name(), group->get_group_id());
-    for (int i = 0; i < group->get_param_count(); ++i) {
-      const ParameterC* p = group->get_param(i);
-      if (!p) continue;
+    for (const auto [i, p] : params_of(*group)) {
       const AnimTrackC* track = p->get_track();
       if (p->is_animated() && track && track->get_key_count() > 0) {
         std::fprintf(out, "        %s (id %d): animated, %d keys\n", p->get_name(), p->get_id(), track->get_key_count());
@@ -138,14 +135,11 @@ void print_production(const ProductionC& production, FILE* out) {
     for (int i = 0; i < c->get_marker_count(); ++i)
       std::fprintf(out, "  marker %d \"%s\"\n", c->get_marker(i)->m_i32Time, c->get_marker(i)->m_sName.c_str());
     std::fprintf(out, "  layers: %d (index 0 on top)\n", c->get_layer_count());
-    for (int l = 0; l < c->get_layer_count(); ++l) {
-      const TimelineLayerC* layer = c->get_layer(l);
-      if (!layer) continue;
+    for (const auto [l, layer] : layers_of(*c)) {
       std::fprintf(out, "  layer %d \"%s\": flags 0x%x, %s, %d effects\n", l, layer->get_name(),
                    layer->get_layer_flags(), describe_span(layer->get_time_segment()).c_str(),
                    layer->get_effect_count());
-      for (int e = 0; e < layer->get_effect_count(); ++e)
-        if (const EffectC* effect = layer->get_effect(e)) print_effect(effect, e, files, out);
+      for (const auto [e, effect] : effects_of(*layer)) print_effect(effect, e, files, out);
     }
   }
 

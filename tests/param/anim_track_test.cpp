@@ -14,30 +14,6 @@
 
 namespace {
 
-// ---- easing ----------------------------------------------------------------
-
-TEST(Ease, WorkedValues) {
-  struct CaseC {
-    float s, a, b, expected;
-  };
-  const CaseC cases[] = {
-      {0.5f, 0.5f, 0.5f, 0.5f},     // the turning point
-      {0.25f, 0.5f, 0.5f, 0.125f},  // accelerating part: 2 * s^2
-      {0.9f, 0.5f, 0.5f, 0.98f},    // decelerating part: 1 - 2 * (1 - s)^2
-      {0.5f, 0.25f, 0.25f, 0.5f},   // constant-speed middle: (2s - a) / 1.5
-      {0.3f, 0.0f, 0.0f, 0.3f},     // no ease: identity
-      {0.7f, 0.0f, 0.0f, 0.7f},
-      {0.0f, 0.5f, 0.5f, 0.0f},     // the ends are fixed
-      {1.0f, 0.5f, 0.5f, 1.0f},
-      {0.25f, 0.75f, 0.75f, 0.125f},  // 0.75 + 0.75 scales down to 0.5 + 0.5
-      {0.9f, 0.75f, 0.75f, 0.98f},
-  };
-  for (const CaseC& c : cases) {
-    SCOPED_TRACE(testing::Message() << "s=" << c.s << " a=" << c.a << " b=" << c.b);
-    EXPECT_NEAR(ease(c.s, c.a, c.b), c.expected, 1e-6f);
-  }
-}
-
 // ---- evaluation ------------------------------------------------------------
 
 struct RangeCaseC {
