@@ -56,6 +56,10 @@ class MusicC {
   // Closes the stream, then the library, when initialised. Afterwards there is
   // no stream and open_music may run again.
   void shutdown();
+  // The library itself, for choosing its output and clock before
+  // open_music, and for tools that measure it.
+  SoundLibraryC& get_library() { return m_rLibrary; }
+  SoundStreamC* get_stream() const { return m_pStream; }
 
  private:
   SoundLibraryC m_rLibrary;

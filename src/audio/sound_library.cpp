@@ -1,6 +1,5 @@
 #include "audio/sound_library.h"
 
-#include <SDL.h>
 #include <mpg123.h>
 
 #include <algorithm>
@@ -72,8 +71,47 @@ int read_stream_data(const void* data_or_path, int mode, int length, std::vector
   }
 }
 
-int64_t ms_to_frames(int64_t ms) { return ms * SOUND_MIX_RATE / 1000; }
+// Rounded up, so that frames_to_ms gives `ms` back exactly.
+int64_t ms_to_frames(int64_t ms) { return (ms * SOUND_MIX_RATE + 999) / 1000; }
 int frames_to_ms(int64_t frames) { return static_cast<int>(frames * 1000 / SOUND_MIX_RATE); }
+
+constexpr int64_t NS_PER_SECOND = 1000000000;
+constexpr int64_t BUFFER_NS = int64_t{SOUND_BUFFER_FRAMES} * NS_PER_SECOND / SOUND_MIX_RATE;
+// Hand-over time of a stream that has handed nothing over since it was last
+// set or started.
+constexpr int64_t NO_BUFFER = INT64_MIN;
+
+// A stream's state at its last buffer: frames handed over (counted from the
+// time set) and the clock reading of that hand-over. Written with the device
+// locked, by the fill or by the main thread; read by the main thread at any
+// time. The sequence count is odd while a write is under way.
+class HandOverC {
+ public:
+  void write(int64_t frames, int64_t ns) {
+    const uint32_t sequence = m_ui32Sequence.load(std::memory_order_relaxed);
+    m_ui32Sequence.store(sequence + 1, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_release);
+    m_i64Frames.store(frames, std::memory_order_relaxed);
+    m_i64Ns.store(ns, std::memory_order_relaxed);
+    m_ui32Sequence.store(sequence + 2, std::memory_order_release);
+  }
+  void read(int64_t& frames, int64_t& ns) const {
+    for (;;) {
+      const uint32_t before = m_ui32Sequence.load(std::memory_order_acquire);
+      frames = m_i64Frames.load(std::memory_order_relaxed);
+      ns = m_i64Ns.load(std::memory_order_relaxed);
+      std::atomic_thread_fence(std::memory_order_acquire);
+      if ((before & 1) == 0 && m_ui32Sequence.load(std::memory_order_relaxed) == before) return;
+    }
+  }
+  // The writer's own view.
+  int64_t frames() const { return m_i64Frames.load(std::memory_order_relaxed); }
+
+ private:
+  std::atomic<uint32_t> m_ui32Sequence{0};
+  std::atomic<int64_t> m_i64Frames{0};
+  std::atomic<int64_t> m_i64Ns{NO_BUFFER};
+};
 
 }  // namespace
 
@@ -89,9 +127,11 @@ struct SoundStreamC {
   size_t m_uiReadPos = 0;
   mpg123_handle* m_pDecoder = nullptr;
   int64_t m_i64LengthFrames = -1;  // decoded length, -1 unknown
-  // Frames handed to the device (plus the time set); the only field the main
-  // thread reads while the callback runs.
-  std::atomic<int64_t> m_i64Frames{0};
+  // The only state the main thread reads while the fill runs.
+  HandOverC m_rHandOver;
+  // Main thread only: the least position from now on, in frames (the time
+  // set, or the last position read).
+  int64_t m_i64Shown = 0;
   // Changed only with the device locked:
   bool m_bDecoderDone = false;  // the rest plays as silence
   int m_i32Channel = -1;        // -1 when not playing
@@ -161,7 +201,9 @@ struct SoundStreamC {
   }
 };
 
-SoundLibraryC::SoundLibraryC() : m_ui32Device(0), m_i32Error(SOUND_ERR_NONE) {}
+SoundLibraryC::SoundLibraryC()
+    : m_pOutput(&m_rSdlOutput), m_bOpen(false), m_rClock(monotonic_ns), m_i64LatencyFrames(0),
+      m_i32Error(SOUND_ERR_NONE) {}
 
 SoundLibraryC::~SoundLibraryC() { close(); }
 
@@ -170,40 +212,30 @@ bool SoundLibraryC::fail(int code) {
   return false;
 }
 
+void SoundLibraryC::set_output(AudioOutputC* output) {
+  if (!m_bOpen) m_pOutput = output ? output : &m_rSdlOutput;
+}
+
+void SoundLibraryC::set_clock(MonotonicClockT clock) {
+  if (!m_bOpen) m_rClock = clock ? std::move(clock) : MonotonicClockT(monotonic_ns);
+}
+
 bool SoundLibraryC::init(int rate, int max_channels, unsigned /*flags*/) {
-  if (m_ui32Device != 0) return fail(SOUND_ERR_BUSY);
+  if (m_bOpen) return fail(SOUND_ERR_BUSY);
   if (rate != SOUND_MIX_RATE || max_channels < 1 || max_channels > MAX_CHANNELS) {
     return fail(SOUND_ERR_INVALID_PARAM);
   }
   mpg123_init();
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    debug_printf("SDL audio: %s\n", SDL_GetError());
-    return fail(SOUND_ERR_INIT);
-  }
-  SDL_AudioSpec wanted;
-  SDL_zero(wanted);
-  wanted.freq = SOUND_MIX_RATE;
-  wanted.format = AUDIO_S16SYS;
-  wanted.channels = SOUND_MIX_CHANNELS;
-  wanted.samples = SOUND_BUFFER_FRAMES;
-  wanted.callback = audio_callback;
-  wanted.userdata = this;
-  SDL_AudioSpec obtained;
   // Ready before the device thread exists.
   m_rChannels.assign(static_cast<size_t>(max_channels), nullptr);
   m_rMixScratch.assign(static_cast<size_t>(SOUND_BUFFER_FRAMES) * SOUND_MIX_CHANNELS, 0);
-  // No changes allowed: SDL converts to whatever the hardware takes, so the
-  // callback always works in the format above.
-  const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
-  if (device == 0) {
-    debug_printf("SDL audio: %s\n", SDL_GetError());
+  if (!m_pOutput->open(SOUND_MIX_RATE, SOUND_MIX_CHANNELS, SOUND_BUFFER_FRAMES, fill, this)) {
     m_rChannels.clear();
     m_rMixScratch.clear();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return fail(SOUND_ERR_INIT);
   }
-  m_ui32Device = device;
-  SDL_PauseAudioDevice(m_ui32Device, 0);
+  m_bOpen = true;
+  m_i64LatencyFrames = m_pOutput->get_latency_frames();
   m_i32Error = SOUND_ERR_NONE;
   return true;
 }
@@ -211,7 +243,7 @@ bool SoundLibraryC::init(int rate, int max_channels, unsigned /*flags*/) {
 int SoundLibraryC::get_error() const { return m_i32Error; }
 
 SoundStreamC* SoundLibraryC::stream_open_file(const void* data_or_path, int mode, int length) {
-  if (m_ui32Device == 0) {
+  if (!m_bOpen) {
     fail(SOUND_ERR_UNINITIALIZED);
     return nullptr;
   }
@@ -249,23 +281,24 @@ void SoundLibraryC::detach(SoundStreamC* stream) {
 }
 
 bool SoundLibraryC::stream_set_time(SoundStreamC* stream, int ms) {
-  if (m_ui32Device == 0) return fail(SOUND_ERR_UNINITIALIZED);
+  if (!m_bOpen) return fail(SOUND_ERR_UNINITIALIZED);
   if (!find(stream) || ms < 0) return fail(SOUND_ERR_INVALID_PARAM);
   int64_t frame = ms_to_frames(ms);
   // Past the end the decoder rests at the end and the time still reads `ms`.
   const int64_t seek_frame = stream->m_i64LengthFrames >= 0 ? std::min(frame, stream->m_i64LengthFrames) : frame;
-  SDL_LockAudioDevice(m_ui32Device);
+  m_pOutput->lock();
   const bool sought = mpg123_seek(stream->m_pDecoder, static_cast<off_t>(seek_frame), SEEK_SET) >= 0;
   stream->m_bDecoderDone = !sought;
-  stream->m_i64Frames.store(frame);
-  SDL_UnlockAudioDevice(m_ui32Device);
+  stream->m_rHandOver.write(frame, NO_BUFFER);
+  m_pOutput->unlock();
+  stream->m_i64Shown = frame;
   if (!sought) return fail(SOUND_ERR_FILE_BAD);
   m_i32Error = SOUND_ERR_NONE;
   return true;
 }
 
 int SoundLibraryC::stream_play(int channel, SoundStreamC* stream) {
-  if (m_ui32Device == 0) {
+  if (!m_bOpen) {
     fail(SOUND_ERR_UNINITIALIZED);
     return -1;
   }
@@ -274,8 +307,11 @@ int SoundLibraryC::stream_play(int channel, SoundStreamC* stream) {
     fail(SOUND_ERR_INVALID_PARAM);
     return -1;
   }
-  SDL_LockAudioDevice(m_ui32Device);
+  settle_heard_frames(stream);
+  m_pOutput->lock();
   detach(stream);
+  // Until the next buffer goes over, the position holds where it is.
+  stream->m_rHandOver.write(stream->m_rHandOver.frames(), NO_BUFFER);
   if (channel == SOUND_FREE_CHANNEL) {
     const auto free_slot = std::find(m_rChannels.begin(), m_rChannels.end(), nullptr);
     if (free_slot != m_rChannels.end()) channel = static_cast<int>(free_slot - m_rChannels.begin());
@@ -287,7 +323,7 @@ int SoundLibraryC::stream_play(int channel, SoundStreamC* stream) {
     stream->m_i32Channel = channel;
     stream->m_i32Pan = PAN_CENTRE;
   }
-  SDL_UnlockAudioDevice(m_ui32Device);
+  m_pOutput->unlock();
   if (channel < 0) {
     fail(SOUND_ERR_CHANNEL_ALLOC);
     return -1;
@@ -297,21 +333,21 @@ int SoundLibraryC::stream_play(int channel, SoundStreamC* stream) {
 }
 
 bool SoundLibraryC::set_pan(int channel, int pan) {
-  if (m_ui32Device == 0) return fail(SOUND_ERR_UNINITIALIZED);
+  if (!m_bOpen) return fail(SOUND_ERR_UNINITIALIZED);
   if (channel < 0 || channel >= static_cast<int>(m_rChannels.size()) || pan < SOUND_STEREO_PAN || pan > 255) {
     return fail(SOUND_ERR_INVALID_PARAM);
   }
-  SDL_LockAudioDevice(m_ui32Device);
+  m_pOutput->lock();
   SoundStreamC* stream = m_rChannels[static_cast<size_t>(channel)];
   if (stream) stream->m_i32Pan = pan == SOUND_STEREO_PAN ? PAN_CENTRE : pan;
-  SDL_UnlockAudioDevice(m_ui32Device);
+  m_pOutput->unlock();
   if (!stream) return fail(SOUND_ERR_INVALID_PARAM);
   m_i32Error = SOUND_ERR_NONE;
   return true;
 }
 
 int SoundLibraryC::stream_get_time(SoundStreamC* stream) {
-  if (m_ui32Device == 0) {
+  if (!m_bOpen) {
     fail(SOUND_ERR_UNINITIALIZED);
     return 0;
   }
@@ -320,25 +356,38 @@ int SoundLibraryC::stream_get_time(SoundStreamC* stream) {
     return 0;
   }
   m_i32Error = SOUND_ERR_NONE;
-  return frames_to_ms(stream->m_i64Frames.load());
+  return frames_to_ms(settle_heard_frames(stream));
+}
+
+int64_t SoundLibraryC::settle_heard_frames(SoundStreamC* stream) {
+  int64_t frames = 0;
+  int64_t handed_ns = NO_BUFFER;
+  stream->m_rHandOver.read(frames, handed_ns);
+  // Stopped, or nothing new handed over yet: the position holds.
+  if (stream->m_i32Channel < 0 || handed_ns == NO_BUFFER) return stream->m_i64Shown;
+  const int64_t since_ns = std::clamp<int64_t>(m_rClock() - handed_ns, 0, BUFFER_NS);
+  const int64_t heard = frames + since_ns * SOUND_MIX_RATE / NS_PER_SECOND - m_i64LatencyFrames;
+  stream->m_i64Shown = std::max(stream->m_i64Shown, heard);
+  return stream->m_i64Shown;
 }
 
 bool SoundLibraryC::stream_stop(SoundStreamC* stream) {
-  if (m_ui32Device == 0) return fail(SOUND_ERR_UNINITIALIZED);
+  if (!m_bOpen) return fail(SOUND_ERR_UNINITIALIZED);
   if (!find(stream)) return fail(SOUND_ERR_INVALID_PARAM);
-  SDL_LockAudioDevice(m_ui32Device);
+  settle_heard_frames(stream);
+  m_pOutput->lock();
   detach(stream);
-  SDL_UnlockAudioDevice(m_ui32Device);
+  m_pOutput->unlock();
   m_i32Error = SOUND_ERR_NONE;
   return true;
 }
 
 bool SoundLibraryC::stream_close(SoundStreamC* stream) {
-  if (m_ui32Device == 0) return fail(SOUND_ERR_UNINITIALIZED);
+  if (!m_bOpen) return fail(SOUND_ERR_UNINITIALIZED);
   if (!find(stream)) return fail(SOUND_ERR_INVALID_PARAM);
-  SDL_LockAudioDevice(m_ui32Device);
+  m_pOutput->lock();
   detach(stream);
-  SDL_UnlockAudioDevice(m_ui32Device);
+  m_pOutput->unlock();
   // Off its channel, the callback can no longer reach it.
   m_rStreams.erase(std::find_if(m_rStreams.begin(), m_rStreams.end(),
                                 [stream](const std::unique_ptr<SoundStreamC>& s) { return s.get() == stream; }));
@@ -347,18 +396,17 @@ bool SoundLibraryC::stream_close(SoundStreamC* stream) {
 }
 
 void SoundLibraryC::close() {
-  if (m_ui32Device == 0) return;
-  SDL_CloseAudioDevice(m_ui32Device);  // returns once the callback has finished for good
-  m_ui32Device = 0;
+  if (!m_bOpen) return;
+  m_pOutput->close();  // returns once the fill has finished for good
+  m_bOpen = false;
   m_rStreams.clear();
   m_rChannels.clear();
   m_rMixScratch.clear();
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
   m_i32Error = SOUND_ERR_NONE;
 }
 
 int SoundLibraryC::stream_get_length_ms(SoundStreamC* stream) {
-  if (m_ui32Device == 0) {
+  if (!m_bOpen) {
     fail(SOUND_ERR_UNINITIALIZED);
     return -1;
   }
@@ -370,20 +418,43 @@ int SoundLibraryC::stream_get_length_ms(SoundStreamC* stream) {
   return stream->m_i64LengthFrames >= 0 ? frames_to_ms(stream->m_i64LengthFrames) : -1;
 }
 
-void SoundLibraryC::audio_callback(void* user, uint8_t* out, int bytes) {
+int64_t SoundLibraryC::stream_get_handed_frames(SoundStreamC* stream) {
+  if (!m_bOpen) {
+    fail(SOUND_ERR_UNINITIALIZED);
+    return -1;
+  }
+  if (!find(stream)) {
+    fail(SOUND_ERR_INVALID_PARAM);
+    return -1;
+  }
+  m_i32Error = SOUND_ERR_NONE;
+  int64_t frames = 0;
+  int64_t ns = 0;
+  stream->m_rHandOver.read(frames, ns);
+  return frames;
+}
+
+// Runs on the device's thread with the device locked.
+void SoundLibraryC::fill(void* user, int16_t* out, int frames) {
   SoundLibraryC* self = static_cast<SoundLibraryC*>(user);
-  int16_t* samples = reinterpret_cast<int16_t*>(out);
-  int frames = bytes / BYTES_PER_FRAME;
   const int chunk = static_cast<int>(self->m_rMixScratch.size()) / SOUND_MIX_CHANNELS;
-  while (frames > 0) {
-    const int n = std::min(frames, chunk);
-    self->mix(samples, n);
-    samples += n * SOUND_MIX_CHANNELS;
-    frames -= n;
+  for (int left = frames; left > 0;) {
+    const int n = std::min(left, chunk);
+    self->mix(out, n);
+    out += n * SOUND_MIX_CHANNELS;
+    left -= n;
+  }
+  // The buffer goes over when the fill returns: that is the moment the
+  // streams' positions are reckoned from.
+  int64_t now = NO_BUFFER;
+  for (SoundStreamC* stream : self->m_rChannels) {
+    if (!stream) continue;
+    if (now == NO_BUFFER) now = self->m_rClock();
+    stream->m_rHandOver.write(stream->m_rHandOver.frames() + frames, now);
   }
 }
 
-// Runs on the audio thread with the device locked.
+// Runs on the device's thread with the device locked.
 void SoundLibraryC::mix(int16_t* out, int frames) {
   std::memset(out, 0, static_cast<size_t>(frames) * BYTES_PER_FRAME);
   int16_t* scratch = m_rMixScratch.data();
@@ -400,6 +471,5 @@ void SoundLibraryC::mix(int16_t* out, int frames) {
       out[i] = static_cast<int16_t>(std::clamp(left, -32768, 32767));
       out[i + 1] = static_cast<int16_t>(std::clamp(right, -32768, 32767));
     }
-    stream->m_i64Frames.fetch_add(frames);
   }
 }

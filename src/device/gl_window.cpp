@@ -91,6 +91,15 @@ void destroy_window_context(void* context) {
   }
 }
 
+int apply_swap_interval(bool synced, int (*set_interval)(int)) {
+  static constexpr int SYNCED[] = {-1, 1};
+  if (!synced) return set_interval(0) == 0 ? 0 : SWAP_INTERVAL_REFUSED;
+  for (const int interval : SYNCED) {
+    if (set_interval(interval) == 0) return interval;
+  }
+  return SWAP_INTERVAL_REFUSED;
+}
+
 void* main_context() { return g_pMainContext; }
 int share_count() { return g_i32ShareCount; }
 

@@ -31,4 +31,13 @@ void destroy_window_context(void* context);
 void* main_context();
 int share_count();
 
+// What apply_swap_interval answers when the driver took no interval (Xvfb
+// takes none and does not throttle swaps).
+constexpr int SWAP_INTERVAL_REFUSED = -100;
+// Asks the current context for its swap interval through `set_interval`
+// (SDL_GL_SetSwapInterval's form: 0 when taken): with `synced` adaptive
+// (-1) where the driver offers it, else 1; otherwise 0. The interval taken,
+// or SWAP_INTERVAL_REFUSED.
+int apply_swap_interval(bool synced, int (*set_interval)(int));
+
 }  // namespace DeviceGL

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "device/display_mode.h"
@@ -47,6 +49,11 @@ bool enter_fullscreen(SDL_Window* window, const DisplayModeC& chosen) {
 }
 
 }  // namespace
+
+bool vsync_from_environment() {
+  const char* value = std::getenv(VSYNC_VARIABLE);
+  return !value || std::strcmp(value, "0") != 0;
+}
 
 OpenGLDeviceC::OpenGLDeviceC() : m_pViewport(new OpenGLViewportC()), m_pGUIDI(new OpenGLGUIDrawInterfaceC(this)) {}
 
@@ -99,8 +106,8 @@ bool OpenGLDeviceC::init(void*, void*, int, int mode, int width, int height, int
   int double_buffer = 0;
   SDL_GL_GetAttribute(SDL_GL_DOUBLEBUFFER, &double_buffer);
   m_bDoubleBuffered = double_buffer != 0;
-  // Frames are shown as fast as they come; a refusal is harmless.
-  SDL_GL_SetSwapInterval(0);
+  // A refusal is harmless: frames are then shown as the driver likes.
+  m_i32SwapInterval = DeviceGL::apply_swap_interval(m_bVsync, SDL_GL_SetSwapInterval);
   debug_output("Device Create\n");
 
   if (mode == DEVICE_MODE_FULLSCREEN) {

@@ -67,6 +67,13 @@ class OpenGLDeviceC final : public DeviceDriverC {
   // Set before init: the window is created hidden. Under an X server it still
   // has a full GL context; read_frame_rgb reads what was drawn.
   void set_hidden(bool hidden) { m_bHidden = hidden; }
+  // Set before init: frames go to the screen in step with its refresh (swap
+  // interval 1, adaptive where the driver offers it) instead of at once
+  // (0, the default: for rendering and measuring).
+  void set_vsync(bool vsync) { m_bVsync = vsync; }
+  // The swap interval the driver took at init, or
+  // DeviceGL::SWAP_INTERVAL_REFUSED.
+  int get_swap_interval() const { return m_i32SwapInterval; }
   // Takes at most one pending window event and handles it. DEVICE_MESSAGE_NONE
   // means nothing was pending. Events are process-wide on SDL: key and close
   // events of another window come back as DEVICE_MESSAGE_OTHER.
@@ -102,6 +109,8 @@ class OpenGLDeviceC final : public DeviceDriverC {
   uint32_t m_ui32ContextSerial = 0;
   bool m_bDoubleBuffered = false;
   bool m_bHidden = false;
+  bool m_bVsync = false;
+  int32_t m_i32SwapInterval = 0;
   // Saved by set_fullscreen for set_windowed.
   uint32_t m_ui32SavedFlags = 0;
   int32_t m_i32SavedMode = 0;
@@ -114,6 +123,11 @@ class OpenGLDeviceC final : public DeviceDriverC {
   void* m_pHost = nullptr;
   RenderBufferC* m_pRenderTarget = nullptr;
 };
+
+// What a player wants for its window: synced to the display unless the
+// environment variable KALINDRO_VSYNC is "0".
+constexpr const char* VSYNC_VARIABLE = "KALINDRO_VSYNC";
+bool vsync_from_environment();
 
 // Descriptor of the OpenGL device; the host registers it.
 extern PluginClass::SimpleClassDescC<OpenGLDeviceC> g_rOpenGLDeviceDesc;

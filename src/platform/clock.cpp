@@ -9,3 +9,5 @@ int64_t clock_counter() {
 }
 
 int64_t clock_frequency() { return 1000000000; }
+
+int64_t monotonic_ns() { return clock_counter(); }

@@ -1,5 +1,6 @@
 #include "player/player.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "device/device_driver.h"
@@ -17,12 +18,15 @@
 namespace {
 
 constexpr int DEVICE_CHILD_ID = 123;
+constexpr int64_t NS_PER_MS = 1000000;
 
-int monotonic_ms() { return static_cast<int>(clock_counter() / (clock_frequency() / 1000)); }
+double ticks_per_second(const CompositionC& c) {
+  return c.get_units_per_beat() * c.get_beats_per_minute() * (256.0 / 60.0);
+}
 
 }  // namespace
 
-PlayerC::PlayerC() : m_rProduction(&m_rRegistry), m_rTimeSource(monotonic_ms) {}
+PlayerC::PlayerC() : m_rProduction(&m_rRegistry), m_rTimeSource(monotonic_ns) {}
 
 PlayerC::~PlayerC() {
   // The production releases composition, file list and drivers in that
@@ -61,9 +65,15 @@ uint32_t PlayerC::load_from_memory(const void* data, size_t size) {
   return m_rProduction.load_from_memory(data, size);
 }
 
-int PlayerC::get_time_ms() const { return m_rTimeSource(); }
+void PlayerC::set_time_source(MonotonicClockT source) {
+  m_rTimeSource = source;
+  m_rMusic.get_library().set_clock(std::move(source));
+}
+
+int PlayerC::get_time_ms() const { return static_cast<int>(m_rTimeSource() / NS_PER_MS); }
 
 void PlayerC::start_clock() {
+  m_bPaused = false;
   if (m_rMusic.has_stream()) {
     m_rMusic.start();
   } else {
@@ -72,21 +82,50 @@ void PlayerC::start_clock() {
 }
 
 int PlayerC::get_position_ms() {
+  if (m_bPaused) return m_i32PausedMs;
   return m_rMusic.has_stream() ? m_rMusic.get_position_ms() : get_time_ms() - m_i32TimerBaseMs;
 }
 
 void PlayerC::seek_clock(int song_ms) {
-  if (m_rMusic.has_stream()) {
+  song_ms = std::max(song_ms, 0);
+  if (m_bPaused) {
+    m_i32PausedMs = song_ms;
+  } else if (m_rMusic.has_stream()) {
     m_rMusic.seek_ms(song_ms);
   } else {
     m_i32TimerBaseMs = get_time_ms() - song_ms;
   }
 }
 
+void PlayerC::pause_clock() {
+  if (m_bPaused) return;
+  // Stopped first, so that the music's position is what was last heard.
+  m_rMusic.stop_music();
+  m_i32PausedMs = get_position_ms();
+  m_bPaused = true;
+}
+
+void PlayerC::resume_clock() {
+  if (!m_bPaused) return;
+  m_bPaused = false;
+  // The music goes on from the time shown, not from what it had decoded.
+  seek_clock(m_i32PausedMs);
+  m_rMusic.resume();
+}
+
 int32_t PlayerC::ticks_at(int position_ms) const {
-  const CompositionC* c = m_rProduction.get_composition();
-  const double tps = c->get_units_per_beat() * c->get_beats_per_minute() * (256.0 / 60.0);
+  const double tps = ticks_per_second(*m_rProduction.get_composition());
   return static_cast<int32_t>(std::trunc(position_ms * tps * 0.001));
+}
+
+int PlayerC::ms_at(int32_t ticks) const {
+  const double tps = ticks_per_second(*m_rProduction.get_composition());
+  if (tps <= 0.0 || ticks <= 0) return 0;
+  int ms = static_cast<int>(std::ceil(ticks * 1000.0 / tps));
+  // Rounding in either direction is mended against ticks_at itself.
+  while (ms > 0 && ticks_at(ms - 1) >= ticks) --ms;
+  while (ticks_at(ms) < ticks) ++ms;
+  return ms;
 }
 
 bool PlayerC::open_music() {
@@ -104,7 +143,10 @@ bool PlayerC::start_device(DeviceDriverC* driver) {
     viewport->set_viewport(layout);
     viewport->set_layout(layout);
   }
-  if (auto* gl = dynamic_cast<OpenGLDeviceC*>(driver)) gl->set_hidden(m_bHiddenWindow);
+  if (auto* gl = dynamic_cast<OpenGLDeviceC*>(driver)) {
+    gl->set_hidden(m_bHiddenWindow);
+    gl->set_vsync(m_bVsync);
+  }
   const int bits = desktop_bits_per_pixel();
   if (m_bFullscreen) {
     if (m_i32ScreenWidth == 0 || m_i32ScreenHeight == 0) {
@@ -168,6 +210,7 @@ int PlayerC::run() {
   const int32_t end = m_rProduction.get_composition()->get_length();
   open_music();  // without music the timer clock takes over
 
+  set_vsync(vsync_from_environment());
   DeviceDriverC* device = start_devices();
   if (!device) return -1;
   initialize_objects();

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "audio/music.h"
+#include "platform/clock.h"
 #include "plugin/class_registry.h"
 #include "project/production.h"
 #include "project/project_host.h"
@@ -36,14 +37,23 @@ class PlayerC {
   int run();
 
   // The clock: milliseconds of the monotonic clock; song time 0 now; song
-  // milliseconds (the music's position, or the timer since start_clock).
+  // milliseconds (the music's position, or the timer since start_clock; the
+  // paused time while paused). Song time never goes back but by a seek.
   int get_time_ms() const;
   void start_clock();
   int get_position_ms();
-  // Moves song time to `song_ms` (the music's position, or the timer base).
+  // Moves song time to exactly `song_ms` (at least 0): the music's position,
+  // or the timer base; while paused, the time shown and resumed from.
   void seek_clock(int song_ms);
-  // Song ticks at `position_ms` with the composition's tempo (truncated).
+  // Holds song time where it is, stopping the music; resume goes on from
+  // there (the music too). Each is harmless twice.
+  void pause_clock();
+  void resume_clock();
+  bool is_clock_paused() const { return m_bPaused; }
+  // Song ticks at `position_ms` with the composition's tempo (truncated),
+  // and the first song millisecond at which `ticks` is reached.
   int32_t ticks_at(int position_ms) const;
+  int ms_at(int32_t ticks) const;
   bool open_music();
   void stop_music();
 
@@ -67,8 +77,12 @@ class PlayerC {
   // (0 x 0 = the composition's), created hidden.
   void set_window_size(int width, int height);
   void set_hidden_window(bool hidden) { m_bHiddenWindow = hidden; }
-  // Replaces the monotonic clock (tests).
-  void set_time_source(std::function<int()> source) { m_rTimeSource = std::move(source); }
+  // Windows show frames in step with the display's refresh (run sets it from
+  // the environment); off, frames are shown as fast as they are drawn.
+  void set_vsync(bool vsync) { m_bVsync = vsync; }
+  // Replaces the monotonic clock (tests), for the timer and the music alike;
+  // before open_music.
+  void set_time_source(MonotonicClockT source);
   MusicC& get_music() { return m_rMusic; }
 
  private:
@@ -89,5 +103,8 @@ class PlayerC {
   int32_t m_i32WindowWidth = 0;
   int32_t m_i32WindowHeight = 0;
   bool m_bHiddenWindow = false;
-  std::function<int()> m_rTimeSource;
+  bool m_bVsync = false;
+  MonotonicClockT m_rTimeSource;
+  bool m_bPaused = false;
+  int32_t m_i32PausedMs = 0;
 };

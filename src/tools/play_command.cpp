@@ -2,7 +2,6 @@
 
 #include <SDL.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <iterator>
@@ -93,62 +92,47 @@ int run_play_command(int argc, char** argv) {
   choose_music(o, player, music);
   if (!player.begin_run()) return 1;
   player.open_music();
+  player.set_vsync(vsync_from_environment());
   DeviceDriverC* device = player.start_devices();
   if (!device) return 1;
   player.initialize_objects();
 
-  const CompositionC* c = player.get_production().get_composition();
-  const double ticks_per_ms = 256.0 * c->get_beats_per_minute() * c->get_units_per_beat() / 60000.0;
-  const int32_t end = c->get_length();
+  const int32_t end = player.get_production().get_composition()->get_length();
   player.start_clock();
-  if (o.m_i32Start > 0) player.seek_clock(static_cast<int>(o.m_i32Start / ticks_per_ms));
+  if (o.m_i32Start > 0) player.seek_clock(player.ms_at(o.m_i32Start));
 
-  bool paused = false;
-  int paused_ms = 0;
-  auto seek = [&](int song_ms) {
-    song_ms = std::max(song_ms, 0);
-    if (paused) {
-      paused_ms = song_ms;
-    } else {
-      player.seek_clock(song_ms);
-    }
-  };
+  // Keys act on the player's own clock, so the next frame shows their time.
   while (true) {
     const DeviceMessageC message = device->pump_message();
     if (message.m_ui32Message == DEVICE_QUIT_MESSAGE) break;
     if (message.m_ui32Message == DEVICE_MESSAGE_KEY) {
-      const int now = paused ? paused_ms : player.get_position_ms();
       switch (message.m_i32Key) {
         case SDLK_SPACE:
-          if (paused) {
-            paused = false;
-            player.seek_clock(paused_ms);
-            player.get_music().resume();
+          if (player.is_clock_paused()) {
+            player.resume_clock();
           } else {
-            paused_ms = now;
-            paused = true;
-            player.stop_music();
+            player.pause_clock();
           }
           break;
         case SDLK_LEFT:
-          seek(now - 1000);
+          player.seek_clock(player.get_position_ms() - 1000);
           break;
         case SDLK_RIGHT:
-          seek(now + 1000);
+          player.seek_clock(player.get_position_ms() + 1000);
           break;
         case SDLK_HOME:
-          seek(0);
+          player.seek_clock(0);
           break;
         default:
           break;
       }
     }
     if (message.m_ui32Message != DEVICE_MESSAGE_NONE) continue;
-    const int32_t t = player.ticks_at(paused ? paused_ms : player.get_position_ms());
+    const int32_t t = player.ticks_at(player.get_position_ms());
     if (t >= end) break;
     player.draw_frame(device, t);
     device->flush();
-    if (paused) SDL_Delay(10);  // a still picture needs no busy loop
+    if (player.is_clock_paused()) SDL_Delay(10);  // a still picture needs no busy loop
   }
   player.stop_music();
   player.finish_run();

@@ -2,10 +2,13 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "device/display_mode.h"
+#include "device/gl_window.h"
 #include "gl_test_support.h"
 #include "platform/debug_output.h"
 #include "platform/message_box.h"
@@ -301,6 +304,58 @@ TEST(DeviceWindow, ConfigureShowsTheGLStrings) {
   EXPECT_NE(text.find("\n\nVERSION:\n"), std::string::npos);
   // One extension a line.
   EXPECT_NE(text.find("\nGL_ARB_multitexture\n"), std::string::npos);
+}
+
+// What a driver accepts, and the intervals asked of it, for the swap
+// interval rows below.
+std::vector<int> g_rAccepted;
+std::vector<int> g_rAsked;
+int fake_set_interval(int interval) {
+  g_rAsked.push_back(interval);
+  return std::find(g_rAccepted.begin(), g_rAccepted.end(), interval) != g_rAccepted.end() ? 0 : -1;
+}
+
+TEST(DeviceWindow, SwapIntervalFollowsTheDisplayOnlyWhenAskedTo) {
+  const struct {
+    bool m_bSynced;
+    std::vector<int> m_rAccepted;
+    std::vector<int> m_rAsked;
+    int m_i32Taken;
+  } rows[] = {
+      {true, {-1, 0, 1}, {-1}, -1},     // adaptive where offered
+      {true, {0, 1}, {-1, 1}, 1},       // else every refresh
+      {true, {}, {-1, 1}, DeviceGL::SWAP_INTERVAL_REFUSED},  // Xvfb takes nothing
+      {false, {-1, 0, 1}, {0}, 0},      // as fast as frames come
+      {false, {}, {0}, DeviceGL::SWAP_INTERVAL_REFUSED},
+  };
+  for (const auto& row : rows) {
+    g_rAccepted = row.m_rAccepted;
+    g_rAsked.clear();
+    EXPECT_EQ(DeviceGL::apply_swap_interval(row.m_bSynced, fake_set_interval), row.m_i32Taken);
+    EXPECT_EQ(g_rAsked, row.m_rAsked);
+  }
+}
+
+TEST(DeviceWindow, VsyncIsOnUnlessTheEnvironmentSaysZero) {
+  const char* old = std::getenv(VSYNC_VARIABLE);
+  const std::string saved = old ? old : "";
+  const struct {
+    const char* m_pValue;  // null: unset
+    bool m_bVsync;
+  } rows[] = {{nullptr, true}, {"1", true}, {"", true}, {"0", false}};
+  for (const auto& row : rows) {
+    if (row.m_pValue) {
+      setenv(VSYNC_VARIABLE, row.m_pValue, 1);
+    } else {
+      unsetenv(VSYNC_VARIABLE);
+    }
+    EXPECT_EQ(vsync_from_environment(), row.m_bVsync) << (row.m_pValue ? row.m_pValue : "unset");
+  }
+  if (old) {
+    setenv(VSYNC_VARIABLE, saved.c_str(), 1);
+  } else {
+    unsetenv(VSYNC_VARIABLE);
+  }
 }
 
 }  // namespace

@@ -7,13 +7,16 @@
 
 #include "platform/message_box.h"
 #include "support/byte_builder.h"
+#include "support/fake_audio_output.h"
 #include "support/null_device.h"
+#include "support/temp_dir.h"
 #include "timeline/composition.h"
 #include "timeline/device_list.h"
 
 namespace {
 
 std::vector<std::string> g_rBoxes;
+int64_t ns(int ms) { return int64_t{ms} * 1000000; }
 void capture_box(const char* caption, const char* text) { g_rBoxes.push_back(std::string(caption) + "|" + text); }
 
 // A project of `drivers` device-driver chunks and a composition of `length`
@@ -37,7 +40,7 @@ class PlayerTest : public ::testing::Test {
     m_rPlayer.get_registry().add_descriptor(&g_rNullDeviceDesc);
     m_rPlayer.init(nullptr, false);
     // Each clock reading moves 100 ms on.
-    m_rPlayer.set_time_source([this] { return m_i32Now += 100; });
+    m_rPlayer.set_time_source([this] { return ns(m_i32Now += 100); });
   }
   void TearDown() override { set_message_sink(nullptr); }
 
@@ -71,6 +74,92 @@ TEST_F(PlayerTest, TimerClockCountsFromStartClock) {
   EXPECT_EQ(m_rPlayer.get_position_ms(), 3100);
 }
 
+TEST_F(PlayerTest, MillisecondsOfATickAreTheFirstThatReachIt) {
+  load(1, 286720);  // 2.048 ticks a millisecond
+  const struct {
+    int32_t m_i32Ticks;
+    int m_i32Ms;
+  } rows[] = {{0, 0}, {-5, 0}, {1, 1}, {2, 1}, {3, 2}, {2048, 1000}, {2049, 1001}, {143360, 70000}};
+  for (const auto& row : rows) {
+    EXPECT_EQ(m_rPlayer.ms_at(row.m_i32Ticks), row.m_i32Ms) << row.m_i32Ticks;
+  }
+}
+
+// Pause and seek on the timer clock: every change shows at the next reading.
+TEST_F(PlayerTest, TimerClockPausesAndSeeksExactly) {
+  load(1, 20480);
+  m_rPlayer.set_time_source([this] { return ns(m_i32Now); });
+  m_rPlayer.start_clock();
+  m_i32Now += 500;
+  EXPECT_EQ(m_rPlayer.get_position_ms(), 500);
+  m_rPlayer.pause_clock();
+  m_i32Now += 700;
+  EXPECT_TRUE(m_rPlayer.is_clock_paused());
+  EXPECT_EQ(m_rPlayer.get_position_ms(), 500);
+  m_rPlayer.seek_clock(2000);
+  EXPECT_EQ(m_rPlayer.get_position_ms(), 2000);
+  m_rPlayer.seek_clock(-300);
+  EXPECT_EQ(m_rPlayer.get_position_ms(), 0);
+  m_rPlayer.pause_clock();  // twice is harmless
+  m_rPlayer.resume_clock();
+  EXPECT_EQ(m_rPlayer.get_position_ms(), 0);
+  m_i32Now += 250;
+  EXPECT_EQ(m_rPlayer.get_position_ms(), 250);
+  m_rPlayer.seek_clock(1000);
+  m_i32Now += 10;
+  EXPECT_EQ(m_rPlayer.get_position_ms(), 1010);
+}
+
+// The player's clock with music on a device that takes buffers when the
+// test says, and the same fake clock for the music and the timer.
+TEST_F(PlayerTest, MusicClockIsSmoothAndPausesAndSeeksExactly) {
+  const std::vector<uint8_t> music = read_file_bytes(std::string(KALINDRO_TEST_DATA_DIR) + "/ding.mp3");
+  load(1, 20480);
+  FakeAudioOutputC output;
+  FakeClockC clock;
+  m_rPlayer.get_music().get_library().set_output(&output);
+  m_rPlayer.set_time_source(clock.source());
+  m_rPlayer.set_music_data(music.data(), static_cast<int>(music.size()));
+  ASSERT_TRUE(m_rPlayer.open_music());
+  m_rPlayer.start_clock();
+  const double buffer_ms = 1024 * 1000.0 / 44100.0;
+  double next_take = 0.0;
+  auto run_for = [&](double ms) {
+    const double end = clock.m_i64Ns / 1e6 + ms;
+    for (; next_take <= end; next_take += buffer_ms) {
+      clock.set_ms(next_take);
+      output.take_buffer();
+    }
+    clock.set_ms(end);
+  };
+  auto to_next_buffer = [&] { run_for(next_take - clock.m_i64Ns / 1e6); };
+  clock.set_ms(0.0);
+  int previous = m_rPlayer.get_position_ms();
+  for (int frame = 0; frame < 60; ++frame) {
+    run_for(1000.0 / 60.0);
+    const int now = m_rPlayer.get_position_ms();
+    ASSERT_NEAR(now - previous, 16.7, 1.0) << "frame " << frame;
+    previous = now;
+  }
+  m_rPlayer.pause_clock();
+  const int paused = m_rPlayer.get_position_ms();
+  EXPECT_NEAR(paused, previous, 1);
+  run_for(300.0);
+  EXPECT_EQ(m_rPlayer.get_position_ms(), paused);
+  m_rPlayer.seek_clock(1500);
+  EXPECT_EQ(m_rPlayer.get_position_ms(), 1500);
+  m_rPlayer.resume_clock();
+  EXPECT_EQ(m_rPlayer.get_position_ms(), 1500);
+  to_next_buffer();  // the first buffer from 1500 goes over
+  run_for(10.0);
+  EXPECT_EQ(m_rPlayer.get_position_ms(), 1510);
+  m_rPlayer.seek_clock(400);
+  EXPECT_EQ(m_rPlayer.get_position_ms(), 400);
+  m_rPlayer.stop_music();
+  m_rPlayer.finish_run();
+  EXPECT_FALSE(output.is_open());
+}
+
 TEST_F(PlayerTest, RunDrawsUntilTheLengthWithTheFirstDevice) {
   // 2048 ticks = 1 s: the frames at 100, 200, ... 900 ms song time are drawn.
   load(2, 2048);
@@ -83,7 +172,7 @@ TEST_F(PlayerTest, RunDrawsUntilTheLengthWithTheFirstDevice) {
   m_rPlayer.set_time_source([&, this] {
     first_flushes = first->m_i32Flushes;
     second_flushes = second->m_i32Flushes;
-    return m_i32Now += 100;
+    return ns(m_i32Now += 100);
   });
   EXPECT_EQ(m_rPlayer.run(), 0);
   EXPECT_EQ(first_flushes, 9);
@@ -98,7 +187,7 @@ TEST_F(PlayerTest, LengthZeroDrawsNoFrame) {
   int flushes = -1;
   m_rPlayer.set_time_source([&, this] {
     flushes = device->m_i32Flushes;
-    return m_i32Now += 100;
+    return ns(m_i32Now += 100);
   });
   EXPECT_EQ(m_rPlayer.run(), 0);
   EXPECT_EQ(flushes, 0);
@@ -169,7 +258,7 @@ TEST_F(PlayerTest, NoAudioDeviceShowsTheBoxAndPlaysSilently) {
   int flushes = -1;
   m_rPlayer.set_time_source([&, this] {
     flushes = device->m_i32Flushes;
-    return m_i32Now += 100;
+    return ns(m_i32Now += 100);
   });
   setenv("SDL_AUDIODRIVER", "bogus", 1);
   const int result = m_rPlayer.run();
