@@ -117,8 +117,8 @@ class BuilderC {
     read_devices(root);
     if (root.has("composition")) read_composition(root.member("composition"));
     // Progress steps: each file import, then the layers as one.
-    const JsonT& files = root.get().contains("files") ? root.get()["files"] : JsonT();
-    m_uSteps = (files.is_array() ? files.size() : 0) + 1;
+    const auto files = root.get().find("files");
+    m_uiSteps = (files != root.get().end() && files->is_array() ? files->size() : 0) + 1;
     if (root.has("files")) read_files(root.member("files"));
     report_step("layers");
     if (root.has("layers")) read_layers(root.member("layers"));
@@ -414,15 +414,15 @@ class BuilderC {
   }
 
   void report_step(const std::string& what) {
-    if (m_rProgress) m_rProgress(m_uStepsDone++, m_uSteps, what);
+    if (m_rProgress) m_rProgress(m_uiStepsDone++, m_uiSteps, what);
   }
 
   ProductionC& m_rProduction;
   ClassRegistryC& m_rRegistry;
   fs::path m_rBase;
   const BuildProgressT& m_rProgress;
-  size_t m_uSteps = 0;
-  size_t m_uStepsDone = 0;
+  size_t m_uiSteps = 0;
+  size_t m_uiStepsDone = 0;
   std::vector<EntryC> m_vEntries;
 };
 

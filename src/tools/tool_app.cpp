@@ -26,7 +26,7 @@ void add_help_command(CLI::App& tool) {
   CLI::App* c = tool.add_subcommand("help", "print the help of the tool or of one subcommand");
   std::vector<std::string> names;
   for (const CLI::App* sub : tool.get_subcommands([](const CLI::App*) { return true; })) names.push_back(sub->get_name());
-  c->add_option("SUBCOMMAND", *name, "the subcommand to explain")->type_name("SUBCOMMAND")->check(CLI::IsMember(names));
+  c->add_option("SUBCOMMAND", *name, "the subcommand to explain")->type_name("")->check(CLI::IsMember(names));
   c->callback([name, &tool] {
     // The tool's own help: help() would delegate to this subcommand.
     std::cout << (name->empty() ? tool.get_formatter()->make_help(&tool, tool.get_name(), CLI::AppFormatMode::Normal)
@@ -37,7 +37,7 @@ void add_help_command(CLI::App& tool) {
 void add_completion_command(CLI::App& tool) {
   auto shell = std::make_shared<std::string>();
   CLI::App* c = tool.add_subcommand("completion", "print a shell completion script");
-  c->add_option("SHELL", *shell, "the shell (bash)")->type_name("SHELL")->required()->check(CLI::IsMember({"bash"}));
+  c->add_option("SHELL", *shell, "the shell (bash)")->type_name("")->required()->check(CLI::IsMember({"bash"}));
   c->footer("Load it with: source <(kalindro completion bash)");
   c->callback([&tool] { std::cout << bash_completion_script(tool); });
 }
