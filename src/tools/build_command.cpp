@@ -2,17 +2,17 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "plugin/class_registry.h"
-#include "project/builtin_classes.h"
 #include "project/production.h"
 #include "timeline/composition.h"
 #include "timeline/composition_walk.h"
 #include "timeline/timeline_layer.h"
 #include "plugin/imported_file.h"
-#include "tools/command.h"
 #include "tools/description_reader.h"
+#include "tools/progress.h"
 #include "tools/tool_options.h"
 
 namespace fs = std::filesystem;
@@ -25,35 +25,9 @@ struct BuildOptionsC {
   std::string m_sModules;
 };
 
-int usage(const std::string& problem) {
-  std::fprintf(stderr,
-               "kalindro build: %s\n"
-               "usage: kalindro build DESCRIPTION.json -o PROJECT.dmo [--modules DIR]\n",
-               problem.c_str());
-  return EXIT_USAGE;
-}
-
-}  // namespace
-
-int run_build_command_with(int argc, char** argv, void (*register_classes)(ClassRegistryC&)) {
-  BuildOptionsC o;
-  const std::string problem =
-      parse_arguments(argc, argv, o.m_sDescription, [&](const std::string& name, const std::string& value) {
-        if (name == "-o" || name == "--output") {
-          o.m_sOutput = value;
-        } else if (name == "--modules") {
-          o.m_sModules = value;
-        } else {
-          return "unexpected argument '" + name + "'";
-        }
-        return std::string();
-      });
-  if (!problem.empty()) return usage(problem);
-  if (o.m_sDescription.empty()) return usage("no description given");
-  if (o.m_sOutput.empty()) return usage("no -o PROJECT.dmo given");
-
+int build(const BuildOptionsC& o, const ToolRunC& run) {
   ClassRegistryC registry;
-  if (!register_tool_classes(registry, o.m_sModules, "build", register_classes)) return 1;
+  if (!register_tool_classes(registry, o.m_sModules, "build", run.m_pRegisterClasses)) return 1;
 
   JsonT description;
   std::string read_problem;
@@ -63,7 +37,11 @@ int run_build_command_with(int argc, char** argv, void (*register_classes)(Class
   }
   ProductionC production(&registry);
   const fs::path base = fs::path(o.m_sDescription).parent_path();
-  const std::string error = build_from_description(description, base.empty() ? fs::path(".") : base, production);
+  ProgressC progress("kalindro build");
+  const std::string error =
+      build_from_description(description, base.empty() ? fs::path(".") : base, production,
+                             [&](size_t done, size_t total, const std::string& what) { progress.show(done, total, what); });
+  progress.finish();
   if (!error.empty()) {
     std::fprintf(stderr, "kalindro build: %s: %s\n", o.m_sDescription.c_str(), error.c_str());
     return 1;
@@ -83,4 +61,18 @@ int run_build_command_with(int argc, char** argv, void (*register_classes)(Class
   return 0;
 }
 
-int run_build_command(int argc, char** argv) { return run_build_command_with(argc, argv, register_builtin_classes); }
+}  // namespace
+
+void add_build_command(CLI::App& tool, ToolRunC& run) {
+  auto o = std::make_shared<BuildOptionsC>();
+  CLI::App* c = tool.add_subcommand("build", "build a project file from its JSON description");
+  c->add_option("DESCRIPTION", o->m_sDescription, "the description (JSON, see docs/authoring.md)")->type_name("")->required();
+  c->add_option("-o,--output", o->m_sOutput, "the project file to write (its folder is made when missing)")
+      ->type_name("FILE")
+      ->required()
+      ->check(non_empty_check());
+  add_modules_option(*c, o->m_sModules);
+  c->footer("Relative file paths in the description are read from the description's folder. A terminal shows "
+            "progress while files are imported.");
+  c->callback([o, &run] { run.m_i32ExitCode = build(*o, run); });
+}

@@ -2,10 +2,6 @@
 // kalindro build DESCRIPTION.json -o PROJECT.dmo [--modules DIR]
 // Builds a project file from its description (docs/authoring.md). Errors
 // name the place in the description; exit 1 on them, 2 on wrong usage.
-class ClassRegistryC;
+#include "tools/command.h"
 
-int run_build_command(int argc, char** argv);
-
-// The same, with the classes `register_classes` adds (after the modules of
-// --modules, as the player registers them): tests pass their own.
-int run_build_command_with(int argc, char** argv, void (*register_classes)(ClassRegistryC&));
+void add_build_command(CLI::App& tool, ToolRunC& run);

@@ -107,8 +107,8 @@ struct EntryC {
 
 class BuilderC {
  public:
-  BuilderC(ProductionC& production, const fs::path& base_folder)
-      : m_rProduction(production), m_rRegistry(*production.get_registry()), m_rBase(base_folder) {}
+  BuilderC(ProductionC& production, const fs::path& base_folder, const BuildProgressT& progress)
+      : m_rProduction(production), m_rRegistry(*production.get_registry()), m_rBase(base_folder), m_rProgress(progress) {}
 
   void build(const JsonPlaceC& root) {
     root.expect_object({"music", "devices", "composition", "files", "layers"});
@@ -117,7 +117,11 @@ class BuilderC {
     m_rProduction.set_music_file(root.has("music") ? root.member("music").as_text(NAME_LIMIT) : "");
     read_devices(root);
     if (root.has("composition")) read_composition(root.member("composition"));
+    // Progress steps: each file import, then the layers as one.
+    const auto files = root.get().find("files");
+    m_uiSteps = (files != root.get().end() && files->is_array() ? files->size() : 0) + 1;
     if (root.has("files")) read_files(root.member("files"));
+    report_step("layers");
     if (root.has("layers")) read_layers(root.member("layers"));
   }
 
@@ -212,6 +216,7 @@ class BuilderC {
     }
     for (size_t i = 0; i < n; ++i) {
       const JsonPlaceC e = place.item(i);
+      report_step(m_vEntries[i].m_sKey);
       FileHandleC* handle = m_vEntries[i].m_bFolder ? read_folder(e) : read_file(e);
       if (e.has("parent")) handle->set_parent(read_parent(e.member("parent")));
     }
@@ -405,17 +410,25 @@ class BuilderC {
                list + ")");
   }
 
+  void report_step(const std::string& what) {
+    if (m_rProgress) m_rProgress(m_uiStepsDone++, m_uiSteps, what);
+  }
+
   ProductionC& m_rProduction;
   ClassRegistryC& m_rRegistry;
   fs::path m_rBase;
+  const BuildProgressT& m_rProgress;
+  size_t m_uiSteps = 0;
+  size_t m_uiStepsDone = 0;
   std::vector<EntryC> m_vEntries;
 };
 
 }  // namespace
 
-std::string build_from_description(const JsonT& description, const fs::path& base_folder, ProductionC& production) {
+std::string build_from_description(const JsonT& description, const fs::path& base_folder, ProductionC& production,
+                                   const BuildProgressT& progress) {
   try {
-    BuilderC(production, base_folder).build(JsonPlaceC(description, ""));
+    BuilderC(production, base_folder, progress).build(JsonPlaceC(description, ""));
   } catch (const DescriptionErrorC& e) {
     return e.what();
   }

@@ -5,18 +5,24 @@
 // layers with time segments and effects with their parameters. Objects are
 // made through the production's class registry and filled through the
 // engine's own setters and add_key.
+#include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "tools/description_format.h"
 
 class ProductionC;
 
+// Told before each step of a build: `done` of `total` steps are finished
+// and `what` comes next (a file entry's key, then "layers").
+using BuildProgressT = std::function<void(size_t done, size_t total, const std::string& what)>;
+
 // Replaces everything `production` held. Relative file paths are read from
 // `base_folder`. Answers "" on success, else "PLACE: what is wrong" with the
 // place as a JSON pointer; the production is then incomplete.
 std::string build_from_description(const JsonT& description, const std::filesystem::path& base_folder,
-                                   ProductionC& production);
+                                   ProductionC& production, const BuildProgressT& progress = {});
 
 // Reads and parses a description file; false with the problem ("not valid
 // JSON: ... line 3, column 7 ...") otherwise.

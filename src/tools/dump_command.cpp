@@ -3,16 +3,16 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/message_box.h"
 #include "plugin/class_registry.h"
-#include "project/builtin_classes.h"
 #include "project/production.h"
-#include "tools/command.h"
 #include "tools/description_reader.h"
 #include "tools/description_writer.h"
+#include "tools/progress.h"
 #include "tools/tool_options.h"
 
 namespace fs = std::filesystem;
@@ -24,15 +24,8 @@ struct DumpOptionsC {
   std::string m_sOutput;
   std::string m_sFiles;
   std::string m_sModules;
+  bool m_bJson = false;  // the only format there is
 };
-
-int usage(const std::string& problem) {
-  std::fprintf(stderr,
-               "kalindro dump: %s\n"
-               "usage: kalindro dump [--json] PROJECT.dmo [-o DESCRIPTION.json] [--files DIR] [--modules DIR]\n",
-               problem.c_str());
-  return EXIT_USAGE;
-}
 
 // Where stored files go unless --files says: "NAME_files" beside the
 // description, or beside the working folder's copy for stdout.
@@ -48,7 +41,11 @@ fs::path default_files_folder(const DumpOptionsC& o) {
 std::string check_round_trip(const JsonT& description, const fs::path& base, ClassRegistryC& registry,
                              const std::vector<uint8_t>& saved) {
   ProductionC rebuilt(&registry);
-  const std::string error = build_from_description(description, base, rebuilt);
+  ProgressC progress("kalindro dump: checking");
+  const std::string error = build_from_description(
+      description, base, rebuilt,
+      [&](size_t done, size_t total, const std::string& what) { progress.show(done, total, what); });
+  progress.finish();
   if (!error.empty()) return "building it fails: " + error;
   std::vector<uint8_t> bytes;
   if (rebuilt.save_to_memory(bytes) != 0) return "the rebuilt project cannot be saved";
@@ -58,31 +55,9 @@ std::string check_round_trip(const JsonT& description, const fs::path& base, Cla
   return "the rebuilt project differs from the loaded one from byte " + std::to_string(at);
 }
 
-}  // namespace
-
-int run_dump_command_with(int argc, char** argv, void (*register_classes)(ClassRegistryC&)) {
-  DumpOptionsC o;
-  const std::string problem = parse_arguments(
-      argc, argv, o.m_sProject,
-      [&](const std::string& name, const std::string& value) {
-        if (name == "--json") return std::string();
-        if (name == "-o" || name == "--output") {
-          o.m_sOutput = value;
-        } else if (name == "--files") {
-          o.m_sFiles = value;
-        } else if (name == "--modules") {
-          o.m_sModules = value;
-        } else {
-          return "unexpected argument '" + name + "'";
-        }
-        return std::string();
-      },
-      {"--json"});
-  if (!problem.empty()) return usage(problem);
-  if (o.m_sProject.empty()) return usage("no project given");
-
+int dump(const DumpOptionsC& o, const ToolRunC& run) {
   ClassRegistryC registry;
-  if (!register_tool_classes(registry, o.m_sModules, "dump", register_classes)) return 1;
+  if (!register_tool_classes(registry, o.m_sModules, "dump", run.m_pRegisterClasses)) return 1;
 
   print_boxes_to_stderr();
   ProductionC production(&registry);
@@ -128,4 +103,22 @@ int run_dump_command_with(int argc, char** argv, void (*register_classes)(ClassR
   return 0;
 }
 
-int run_dump_command(int argc, char** argv) { return run_dump_command_with(argc, argv, register_builtin_classes); }
+}  // namespace
+
+void add_dump_command(CLI::App& tool, ToolRunC& run) {
+  auto o = std::make_shared<DumpOptionsC>();
+  CLI::App* c = tool.add_subcommand("dump", "write the JSON description of a project file");
+  c->add_option("PROJECT", o->m_sProject, "the project file")->type_name("")->required();
+  c->add_flag("--json", o->m_bJson, "the description's format (the only one; accepted for clarity)");
+  c->add_option("-o,--output", o->m_sOutput, "write the description to this file instead of stdout")
+      ->type_name("FILE")
+      ->check(non_empty_check());
+  c->add_option("--files", o->m_sFiles,
+                "folder for the files stored in the project (default: NAME_files beside the description, or beside "
+                "the working folder's copy for stdout)")
+      ->type_name("DIR")
+      ->check(non_empty_check());
+  add_modules_option(*c, o->m_sModules);
+  c->footer("The dump fails (exit 1) unless building the description gives the same project back.");
+  c->callback([o, &run] { run.m_i32ExitCode = dump(*o, run); });
+}

@@ -3,9 +3,6 @@
 // Writes the description of a project (docs/authoring.md) to stdout or a
 // file, and the files stored in the project into a folder beside it, then
 // checks that building the description gives the same project back.
-class ClassRegistryC;
+#include "tools/command.h"
 
-int run_dump_command(int argc, char** argv);
-
-// The same, with the classes `register_classes` adds after the modules.
-int run_dump_command_with(int argc, char** argv, void (*register_classes)(ClassRegistryC&));
+void add_dump_command(CLI::App& tool, ToolRunC& run);

@@ -1,4 +1,7 @@
 #pragma once
-// kalindro info PROJECT: the project as a readable tree; load errors on
+// kalindro info PROJECT [--json] [--markers]: the project as a readable tree,
+// as JSON with --json, or only its markers with --markers; load errors on
 // stderr and exit 1 when the load fails (the part that loaded is printed).
-int run_info_command(int argc, char** argv);
+#include "tools/command.h"
+
+void add_info_command(CLI::App& tool, ToolRunC& run);

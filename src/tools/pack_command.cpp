@@ -7,23 +7,20 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "io/whole_file.h"
 #include "platform/resource_archive.h"
-#include "tools/command.h"
+#include "tools/progress.h"
+#include "tools/tool_options.h"
 
 namespace {
 
-constexpr char USAGE[] =
-    "usage: kalindro pack --player PLAYER --project DEMO.dmo --music MUSIC.mp3 [--module MODULE.so]... -o OUT\n"
-    "  Writes OUT: a copy of PLAYER carrying the project, the music and each module as\n"
-    "  its resources (any resources PLAYER already carries are replaced).\n";
-
 // Thrown for anything the user got wrong on the command line (exit 2) and
-// for input or output that fails (exit 1); caught in run_pack_command.
+// for input or output that fails (exit 1); caught in run_pack.
 class PackErrorC : public std::runtime_error {
  public:
   PackErrorC(const std::string& text, int exit_code) : std::runtime_error(text), m_i32ExitCode(exit_code) {}
@@ -45,42 +42,6 @@ PackErrorC usage_error(const std::string& text) { return PackErrorC(text, EXIT_U
 
 std::string system_error(const std::string& what, const std::string& path) {
   return what + " '" + path + "': " + std::strerror(errno);
-}
-
-void set_once(std::string& slot, const char* option, const char* value) {
-  if (!slot.empty()) throw usage_error(std::string(option) + " given twice");
-  if (*value == '\0') throw usage_error(std::string(option) + " needs a non-empty value");
-  slot = value;
-}
-
-// False when help was asked for.
-bool parse_options(int argc, char** argv, PackOptionsC& options) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string option = argv[i];
-    if (option == "-h" || option == "--help") return false;
-    const bool known = option == "--player" || option == "--project" || option == "--music" || option == "-o" ||
-                       option == "--output" || option == "--module";
-    if (!known) throw usage_error("unknown option: " + option);
-    if (i + 1 >= argc) throw usage_error(option + " needs a value");
-    const char* value = argv[++i];
-    if (option == "--player") {
-      set_once(options.m_sPlayer, "--player", value);
-    } else if (option == "--project") {
-      set_once(options.m_sProject, "--project", value);
-    } else if (option == "--music") {
-      set_once(options.m_sMusic, "--music", value);
-    } else if (option == "-o" || option == "--output") {
-      set_once(options.m_sOutput, "-o", value);
-    } else {
-      if (*value == '\0') throw usage_error("--module needs a non-empty value");
-      options.m_rModules.emplace_back(value);
-    }
-  }
-  if (options.m_sPlayer.empty()) throw usage_error("--player is required");
-  if (options.m_sProject.empty()) throw usage_error("--project is required");
-  if (options.m_sMusic.empty()) throw usage_error("--music is required");
-  if (options.m_sOutput.empty()) throw usage_error("-o is required");
-  return true;
 }
 
 std::vector<uint8_t> read_input(const std::string& path, const char* role) {
@@ -118,11 +79,18 @@ void write_executable(const std::string& path, const std::vector<uint8_t>& bytes
 }
 
 int pack(const PackOptionsC& options) {
-  std::vector<uint8_t> image = read_input(options.m_sPlayer, "player");
-  const std::vector<uint8_t> project = read_input(options.m_sProject, "project");
-  const std::vector<uint8_t> music = read_input(options.m_sMusic, "music");
+  ProgressC progress("kalindro pack");
+  const size_t steps = 4 + options.m_rModules.size();
+  size_t done = 0;
+  auto read_step = [&](const std::string& path, const char* role) {
+    progress.show(done++, steps, path);
+    return read_input(path, role);
+  };
+  std::vector<uint8_t> image = read_step(options.m_sPlayer, "player");
+  const std::vector<uint8_t> project = read_step(options.m_sProject, "project");
+  const std::vector<uint8_t> music = read_step(options.m_sMusic, "music");
   std::vector<std::vector<uint8_t>> modules;
-  for (const std::string& path : options.m_rModules) modules.push_back(read_input(path, "module"));
+  for (const std::string& path : options.m_rModules) modules.push_back(read_step(path, "module"));
 
   std::vector<ResourceEntryC> entries;
   entries.push_back({"DMO", "demo", project.data(), project.size()});
@@ -138,27 +106,50 @@ int pack(const PackOptionsC& options) {
   if (!append_resource_archive(image, entries)) {
     throw PackErrorC("cannot build the resource archive (a module name is empty, too long or repeated)", 1);
   }
+  progress.show(done, steps, options.m_sOutput);
   write_executable(options.m_sOutput, image);
+  progress.finish();
   std::printf("packed %zu resources into %s (%zu bytes)\n", entries.size(), options.m_sOutput.c_str(), image.size());
   return 0;
 }
 
-}  // namespace
-
-int run_pack_command(int argc, char** argv) {
+int run_pack(const PackOptionsC& options) {
   try {
-    PackOptionsC options;
-    if (!parse_options(argc, argv, options)) {
-      std::fputs(USAGE, stdout);
-      return 0;
-    }
     return pack(options);
   } catch (const PackErrorC& error) {
+    if (error.exit_code() == EXIT_USAGE) throw CLI::ValidationError(error.what());
     std::fprintf(stderr, "kalindro pack: %s\n", error.what());
-    if (error.exit_code() == EXIT_USAGE) std::fputs(USAGE, stderr);
     return error.exit_code();
   } catch (const std::exception& error) {
     std::fprintf(stderr, "kalindro pack: %s\n", error.what());
     return 1;
   }
+}
+
+}  // namespace
+
+void add_pack_command(CLI::App& tool, ToolRunC& run) {
+  auto o = std::make_shared<PackOptionsC>();
+  CLI::App* c = tool.add_subcommand("pack", "append a production's files to a copy of the player");
+  c->add_option("--player", o->m_sPlayer, "the player to copy (such as build/bin/kalindro-player-bare)")
+      ->type_name("FILE")
+      ->required()
+      ->check(non_empty_check());
+  c->add_option("--project", o->m_sProject, "the project file, carried as the resource DMO \"demo\"")
+      ->type_name("FILE")
+      ->required()
+      ->check(non_empty_check());
+  c->add_option("--music", o->m_sMusic, "the music, carried as the resource MP3 \"music\"")
+      ->type_name("FILE")
+      ->required()
+      ->check(non_empty_check());
+  c->add_option("--module", o->m_rModules, "an effect module, carried under its file name; give it once a module")
+      ->type_name("FILE")
+      ->check(non_empty_check());
+  c->add_option("-o,--output", o->m_sOutput, "the packed player to write (made executable)")
+      ->type_name("FILE")
+      ->required()
+      ->check(non_empty_check());
+  c->footer("Resources the input player already carries are replaced. A terminal shows progress.");
+  c->callback([o, &run] { run.m_i32ExitCode = run_pack(*o); });
 }

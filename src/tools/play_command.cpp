@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,7 @@
 #include "player/player.h"
 #include "timeline/composition.h"
 #include "io/whole_file.h"
-#include "tools/command.h"
+#include "tools/song_time.h"
 #include "tools/tool_options.h"
 
 namespace {
@@ -21,43 +22,10 @@ struct PlayOptionsC {
   std::string m_sProject;
   std::string m_sMusic;
   std::string m_sModules;
-  bool m_bFullscreen = false;
-  int m_i32Width = 0;
-  int m_i32Height = 0;
-  int32_t m_i32Start = 0;
+  std::string m_sWindow;
+  std::string m_sFullscreen;
+  std::string m_sStart;
 };
-
-int usage(const std::string& problem) {
-  std::fprintf(stderr,
-               "kalindro play: %s\n"
-               "usage: kalindro play PROJECT.dmo [--music FILE] [--window WxH | --fullscreen WxH] [--start TICK]\n"
-               "       [--modules DIR]\n",
-               problem.c_str());
-  return EXIT_USAGE;
-}
-
-std::string parse(int argc, char** argv, PlayOptionsC& o) {
-  const std::string problem =
-      parse_arguments(argc, argv, o.m_sProject, [&](const std::string& name, const std::string& value) -> std::string {
-        if (name == "--modules") {
-          o.m_sModules = value;
-          return "";
-        }
-        if (name == "--music") {
-          o.m_sMusic = value;
-          return "";
-        }
-        if (name == "--window" || name == "--fullscreen") {
-          o.m_bFullscreen = name == "--fullscreen";
-          return parse_size(value, o.m_i32Width, o.m_i32Height) ? "" : name + " needs WxH";
-        }
-        if (name == "--start")
-          return parse_int(value, o.m_i32Start) && o.m_i32Start >= 0 ? "" : "--start needs a tick >= 0";
-        return "unexpected argument '" + name + "'";
-      });
-  if (!problem.empty()) return problem;
-  return o.m_sProject.empty() ? "no project given" : "";
-}
 
 // The music of a preview: --music, else the project's music path as the
 // player would open it, else that path next to the project file.
@@ -72,21 +40,25 @@ void choose_music(const PlayOptionsC& o, PlayerC& player, std::vector<uint8_t>& 
     player.set_music_data(bytes.data(), static_cast<int>(bytes.size()));
 }
 
-}  // namespace
-
-int run_play_command(int argc, char** argv) {
-  PlayOptionsC o;
-  const std::string problem = parse(argc, argv, o);
-  if (!problem.empty()) return usage(problem);
+int play(const PlayOptionsC& o, const ToolRunC& run) {
+  const bool fullscreen = !o.m_sFullscreen.empty();
+  int width = 0, height = 0;
+  parse_size(fullscreen ? o.m_sFullscreen : o.m_sWindow, width, height);
 
   PlayerC player;
-  if (!register_tool_classes(player.get_registry(), o.m_sModules, "play")) return 1;
-  player.init(nullptr, o.m_bFullscreen);
+  if (!register_tool_classes(player.get_registry(), o.m_sModules, "play", run.m_pRegisterClasses)) return 1;
+  player.init(nullptr, fullscreen);
   if (player.load_from_file(o.m_sProject.c_str()) != 0) return 1;
-  if (o.m_bFullscreen) {
-    player.set_screen_size(o.m_i32Width, o.m_i32Height);
+  const CompositionC* c = player.get_production().get_composition();
+  int32_t start = 0;
+  if (!o.m_sStart.empty()) {
+    start = resolve_time(SongClockC(*c), "--start", o.m_sStart);
+    if (start < 0) throw CLI::ValidationError("--start", "\"" + o.m_sStart + "\" is before the start of the song");
+  }
+  if (fullscreen) {
+    player.set_screen_size(width, height);
   } else {
-    player.set_window_size(o.m_i32Width, o.m_i32Height);
+    player.set_window_size(width, height);
   }
   std::vector<uint8_t> music;
   choose_music(o, player, music);
@@ -97,9 +69,9 @@ int run_play_command(int argc, char** argv) {
   if (!device) return 1;
   player.initialize_objects();
 
-  const int32_t end = player.get_production().get_composition()->get_length();
+  const int32_t end = c->get_length();
   player.start_clock();
-  if (o.m_i32Start > 0) player.seek_clock(player.ms_at(o.m_i32Start));
+  if (start > 0) player.seek_clock(player.ms_at(start));
 
   // Keys act on the player's own clock, so the next frame shows their time.
   while (true) {
@@ -137,4 +109,27 @@ int run_play_command(int argc, char** argv) {
   player.stop_music();
   player.finish_run();
   return 0;
+}
+
+}  // namespace
+
+void add_play_command(CLI::App& tool, ToolRunC& run) {
+  auto o = std::make_shared<PlayOptionsC>();
+  CLI::App* c = tool.add_subcommand("play", "play a loose project in a window, with preview keys");
+  c->add_option("PROJECT", o->m_sProject, "the project file")->type_name("")->required();
+  c->add_option("--music", o->m_sMusic,
+                "music to play along (default: the project's music path, as is or beside the project)")
+      ->type_name("FILE");
+  CLI::Option* window =
+      c->add_option("--window", o->m_sWindow, "window size (default: the composition's)")->type_name("WxH")->check(size_check());
+  c->add_option("--fullscreen", o->m_sFullscreen, "play full screen in this display mode")
+      ->type_name("WxH")
+      ->check(size_check())
+      ->excludes(window);
+  add_time_option(*c, "--start", o->m_sStart, "song time to start at (default 0)");
+  add_modules_option(*c, o->m_sModules);
+  c->footer(std::string("Keys: Space pauses and resumes, Left and Right seek one second (the music follows), Home "
+                        "restarts, Esc ends.\n") +
+            time_forms_help());
+  c->callback([o, &run] { run.m_i32ExitCode = play(*o, run); });
 }

@@ -1,29 +1,39 @@
 #pragma once
-// Small parsers shared by the subcommands; each answers false on text that
-// is not exactly what it reads.
+// What the subcommands share: checks of option values, the options several
+// of them take (--modules, times), song times resolved once the project is
+// loaded, class registration, and message boxes printed on stderr.
+#include <CLI/CLI.hpp>
 #include <cstdint>
-#include <functional>
 #include <string>
-#include <vector>
 
-bool parse_int(const std::string& text, int32_t& value);
+#include "tools/command.h"
+
+class SongClockC;
+
 // "WxH" with both sides positive.
 bool parse_size(const std::string& text, int& width, int& height);
-// "T1,T2,..." of integers.
-bool parse_int_list(const std::string& text, std::vector<int32_t>& values);
-// Walks the arguments after the subcommand's name: one positional argument
-// and "--name value" or "-n value" pairs, each handed to `take` (which
-// answers "" or what is wrong with it); the names listed in `switches` take
-// no value and reach `take` with "". Answers the first problem, or "".
-std::string parse_arguments(int argc, char** argv, std::string& positional,
-                            const std::function<std::string(const std::string& name, const std::string& value)>& take,
-                            const std::vector<std::string>& switches = {});
-class ClassRegistryC;
-using RegisterClassesT = void (*)(ClassRegistryC&);
+
+// Checks for CLI11 options; a failure reads "--size: expected ...".
+CLI::Validator size_check();
+CLI::Validator positive_whole_number_check();
+CLI::Validator non_empty_check();
+
+// --modules DIR.
+CLI::Option* add_modules_option(CLI::App& command, std::string& folder);
+// A song time (song_time.h) kept as text until the project is loaded.
+CLI::Option* add_time_option(CLI::App& command, const std::string& name, std::string& text,
+                             const std::string& description);
+// What a TIME may be, for the end of a command's help.
+const char* time_forms_help();
+
+// The ticks of `text`, given to `option`; throws CLI::ValidationError (exit
+// 2) naming the option and the problem.
+int32_t resolve_time(const SongClockC& clock, const std::string& option, const std::string& text);
+
 // The classes a tool knows: the effect modules of `modules_dir` (none when
 // empty) first, as the player registers them, then what `register_classes`
-// adds (the built-in classes unless a test says otherwise). False, after a
-// message on stderr naming `tool`, when the folder does not exist.
+// adds (the built-in classes when null). False, after a message on stderr
+// naming `tool`, when the folder does not exist.
 bool register_tool_classes(ClassRegistryC& registry, const std::string& modules_dir, const char* tool,
                            RegisterClassesT register_classes = nullptr);
 // Installs a message sink that prints boxes as "Caption: text" on stderr, so

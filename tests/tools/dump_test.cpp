@@ -8,20 +8,19 @@
 #include "io/chunk_reader.h"
 #include "io/chunk_writer.h"
 #include "tools/authoring_support.h"
-#include "tools/build_command.h"
 #include "tools/description_format.h"
-#include "tools/dump_command.h"
 #include "tools/run_binary.h"
+#include "tools/tool_app.h"
 
 namespace {
 
-// Runs a command function in-process with argv built from `args`.
-int run_in_process(int (*command)(int, char**, void (*)(ClassRegistryC&)), std::vector<std::string> args,
-                   void (*register_classes)(ClassRegistryC&) = register_authoring_classes) {
+// Runs the tool in-process with argv built from `args`.
+int run_in_process(std::vector<std::string> args, RegisterClassesT register_classes = register_authoring_classes) {
+  args.insert(args.begin(), "kalindro");
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
-  return command(static_cast<int>(args.size()), argv.data(), register_classes);
+  return run_tool(static_cast<int>(args.size()), argv.data(), register_classes);
 }
 
 // An effect that saves a number outside its parameter groups: a description
@@ -73,9 +72,9 @@ TEST_F(DumpTest, TheSampleProductionRoundTripsThroughTheCommands) {
   ASSERT_EQ(sample.save_to_file(project.c_str()), 0u);
 
   const std::string description = m_rDir.file("desc/sample.json");
-  ASSERT_EQ(run_in_process(run_dump_command_with, {"dump", "--json", project, "-o", description}), 0);
+  ASSERT_EQ(run_in_process({"dump", "--json", project, "-o", description}), 0);
   const std::string rebuilt = m_rDir.file("rebuilt.dmo");
-  ASSERT_EQ(run_in_process(run_build_command_with, {"build", description, "-o", rebuilt}), 0);
+  ASSERT_EQ(run_in_process({"build", description, "-o", rebuilt}), 0);
   EXPECT_EQ(read_file_bytes(rebuilt), read_file_bytes(project));
   // The stored files went beside the description, named after the originals.
   EXPECT_TRUE(std::filesystem::exists(m_rDir.path() / "desc" / "sample_files" / "logo.png"));
@@ -170,7 +169,7 @@ TEST_F(DumpTest, WhatADescriptionCannotCarryFailsTheDump) {
   const std::string project = m_rDir.file("hidden.dmo");
   ASSERT_EQ(p.save_to_file(project.c_str()), 0u);
   testing::internal::CaptureStderr();
-  const int status = run_in_process(run_dump_command_with, {"dump", project, "-o", m_rDir.file("hidden.json")},
+  const int status = run_in_process({"dump", project, "-o", m_rDir.file("hidden.json")},
                                     [](ClassRegistryC& r) {
                                       register_authoring_classes(r);
                                       r.add_descriptor(&g_rHiddenStateDesc);

@@ -6,6 +6,7 @@
 #include "support/byte_builder.h"
 #include "support/sample_production.h"
 #include "support/temp_dir.h"
+#include "tools/project_json.h"
 #include "tools/project_printer.h"
 #include "tools/run_binary.h"
 
@@ -48,6 +49,49 @@ TEST(InfoPrinter, ShowsSettingsSegmentsParametersAndFiles) {
   for (const char* line : expected) EXPECT_NE(text.find(std::string(line) + "\n"), std::string::npos) << line << "\n" << text;
 }
 
+// The JSON form carries what the text form shows, as values.
+TEST(InfoJson, ShowsTheSameTreeAsTheText) {
+  ClassRegistryC registry;
+  register_sample_classes(registry);
+  ProductionC production(&registry);
+  build_sample_production(production, 2, 1);
+  const JsonT tree = production_to_json(production);
+  const JsonT& c = tree["composition"];
+  const JsonT& layer = c["layers"][1];
+  const JsonT& effect = layer["effects"][0];
+  const JsonT& transform = effect["groups"][0];
+  const struct {
+    const JsonT& m_rValue;
+    const char* m_sExpected;
+  } cases[] = {
+      {tree["music"], R"("music.mp3")"},
+      {tree["device_drivers"][0], R"({"class": "OpenGL Device Driver", "class_id": ["0x00000000", "0x00002710"]})"},
+      {c["name"], R"("Main Scene")"},
+      {c["width"], "640"},
+      {c["beats_per_minute"], "120"},
+      {c["units_per_beat"], "4"},
+      {c["length"], "20480"},
+      {c["length_seconds"], "10.0"},
+      {c["markers"][0], R"({"name": "intro", "tick": 1024, "time": "0:00.500", "seconds": 0.5})"},
+      {layer["name"], R"("Layer 1")"},
+      {layer["flags"], R"("0x00000014")"},
+      {layer["time_segment"], R"({"offset": 512, "active": [[0, 16384]]})"},
+      {effect["class"], R"("Sample")"},
+      {effect["class_id"], R"(["0x5a3b1e00", "0x00000007"])"},
+      {effect["time_segment"], R"({"offset": 0, "active": [[0, 8192]]})"},
+      {transform["name"], R"("Transform")"},
+      {transform["params"][0], R"({"name": "Position", "id": 0, "keys": 4})"},
+      {transform["params"][2], R"({"name": "Pivot", "id": 2, "value": [0.5, 0.25, 1.0]})"},
+      {effect["groups"][1]["params"][0], R"({"name": "Mode", "id": 0, "value": 1, "label": "Lines"})"},
+      {effect["groups"][1]["params"][2], R"({"name": "Caption", "id": 2, "value": "hello"})"},
+      {effect["groups"][1]["params"][3], R"({"name": "Image", "id": 3, "keys": 2})"},
+      {tree["files"][0], R"({"index": 0, "folder": "Pictures"})"},
+      {tree["files"][1], R"({"index": 1, "class": "Test File", "class_id": ["0x7e57f11e", "0x00000001"],
+                             "file": "pics/logo.png", "info": "test file", "parent": 0})"},
+  };
+  for (const auto& row : cases) EXPECT_EQ(row.m_rValue, JsonT::parse(row.m_sExpected)) << row.m_sExpected;
+}
+
 TEST(InfoCommand, FailedLoadsPrintTheErrorsAndExitNonZero) {
   TempDirC dir;
   const std::string bin = KALINDRO_BIN_DIR "/kalindro";
@@ -63,6 +107,10 @@ TEST(InfoCommand, FailedLoadsPrintTheErrorsAndExitNonZero) {
   EXPECT_EQ(bare.m_i32ExitCode, 1);
   EXPECT_NE(bare.m_sOutput.find("Load Error: No default device driver."), std::string::npos);
   EXPECT_NE(bare.m_sOutput.find("  0: folder \"Pictures\""), std::string::npos) << bare.m_sOutput;
+  RunResultC bare_json = run_binary(bin, {"info", "--json", dir.file("p.dmo")}, dir.path().string());
+  EXPECT_EQ(bare_json.m_i32ExitCode, 1);
+  EXPECT_NE(bare_json.m_sOutput.find(R"("files": [{"index": 0, "folder": "Pictures"}])"), std::string::npos)
+      << bare_json.m_sOutput;
 
   EXPECT_EQ(run_binary(bin, {"info"}, dir.path().string()).m_i32ExitCode, 2);
 }

@@ -71,6 +71,8 @@ TEST(RenderCommand, LoadErrorsAndUsage) {
   EXPECT_EQ(missing.m_i32ExitCode, 1);
   EXPECT_NE(missing.m_sOutput.find("Load Error: Cannot open file for input."), std::string::npos);
 
+  // Times are checked against the loaded composition, so the project is real.
+  dir.write("p.dmo", orange_project());
   const std::vector<std::vector<std::string>> bad = {
       {"render"},
       {"render", "p.dmo", "--out", "o"},

@@ -1,9 +1,11 @@
 #pragma once
 // Runs one of the built programs as a child process in a given directory,
 // headless, and collects its exit code and everything it printed.
+#include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -87,4 +89,47 @@ inline RunResultC run_binary(const std::string& program, const std::vector<std::
                              const std::string& working_directory) {
   ChildProcessC child(program, args, working_directory);
   return child.finish();
+}
+
+// The same, with the child's stdin, stdout and stderr on a pseudo-terminal,
+// as when a person runs it; the output is what the terminal received.
+inline RunResultC run_binary_in_terminal(const std::string& program, const std::vector<std::string>& args,
+                                         const std::string& working_directory) {
+  std::vector<std::string> env_strings = {"KALINDRO_HEADLESS=1"};
+  for (char** e = environ; *e != nullptr; ++e) {
+    if (std::strncmp(*e, "KALINDRO_HEADLESS=", 18) != 0) env_strings.emplace_back(*e);
+  }
+  std::vector<char*> envp;
+  for (std::string& s : env_strings) envp.push_back(s.data());
+  envp.push_back(nullptr);
+  std::vector<std::string> arg_strings = {program};
+  arg_strings.insert(arg_strings.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& s : arg_strings) argv.push_back(s.data());
+  argv.push_back(nullptr);
+
+  RunResultC result;
+  int master = -1;
+  const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+  if (pid < 0) return result;
+  if (pid == 0) {
+    if (chdir(working_directory.c_str()) != 0) _exit(126);
+    execve(program.c_str(), argv.data(), envp.data());
+    _exit(127);
+  }
+  char buffer[4096];
+  while (true) {
+    const ssize_t n = read(master, buffer, sizeof buffer);
+    if (n > 0) {
+      result.m_sOutput.append(buffer, static_cast<size_t>(n));
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      break;  // EIO once the child has closed the terminal
+    }
+  }
+  close(master);
+  int status = 0;
+  if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) result.m_i32ExitCode = WEXITSTATUS(status);
+  return result;
 }
