@@ -156,8 +156,10 @@ void BlurEffectC::eval_and_draw(int32_t t, DeviceListC* devices, TimeBaseC*) {
   glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
+  // Offset passes sample past the copied area's edge: repeat the edge
+  // pixels there rather than blend in the border colour.
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 
   // The copied area: the box and a margin around it, in window pixels.
   const Vec2C lo = viewport->layout_to_client(m_rBoundingBox.min - Vec2C{COPY_MARGIN, COPY_MARGIN});
