@@ -247,6 +247,41 @@ TEST_F(ImageTexture, ModeTextureIsMadeAtFirstBindAndThePixelsFreed) {
   EXPECT_EQ(image.get_texture_name(), name);
 }
 
+// A copy takes the source's texture and shares its stored bytes and its
+// picture. Made after the first bind it shows the picture although the mode
+// pipeline freed the pixels, and it keeps doing so when the source is gone.
+TEST_F(ImageTexture, CopiesShareTheTextureTheStoredBytesAndThePicture) {
+  const std::string path = std::string(KALINDRO_TEST_DATA_DIR) + "/png/basn2c08.png";
+  PngImportableC plain;
+  ASSERT_TRUE(plain.import_file(path.c_str(), nullptr));
+  PngImportableC plain_copy;
+  plain_copy.copy_from(&plain);
+  ASSERT_NE(plain.get_data(), nullptr);
+  EXPECT_EQ(plain_copy.get_data(), plain.get_data());
+  EXPECT_EQ(plain_copy.get_stored().data(), plain.get_stored().data());
+
+  GlPngImportableC copy;
+  LevelC shown;
+  uint32_t name = 0;
+  {
+    GlPngImportableC source;
+    ASSERT_TRUE(source.import_file(path.c_str(), nullptr));
+    source.bind_texture(&m_rDevice, 0);
+    name = source.get_texture_name();
+    ASSERT_NE(name, 0u);
+    shown = read_level(0);
+    ASSERT_EQ(shown.m_i32Width, 32);
+    copy.copy_from(&source);
+    EXPECT_EQ(copy.get_texture_name(), name);
+    EXPECT_EQ(copy.get_stored().data(), source.get_stored().data());
+  }
+  glBindTexture(GL_TEXTURE_2D, 0);
+  copy.bind_texture(&m_rDevice, 0);
+  EXPECT_EQ(bound_texture(), static_cast<GLint>(name));
+  EXPECT_EQ(read_level(0).m_rRgba, shown.m_rRgba);
+  EXPECT_EQ(copy.get_width(), 32.0f);
+}
+
 TEST_F(ImageTexture, PlainReleaseThenBindMakesTheTextureAgain) {
   TestImageC image(TexturePipelineE::PLAIN);
   image.give(flat_picture(4, 2, {10, 20, 30, 40}));
