@@ -78,10 +78,11 @@ enum RenderFieldE : int {
 };
 
 // What eval() read, ready for apply(). -1 in a selection means "leave the
-// GL state unchanged". Switches hold 0 (off) or 1 (on); blend factors,
-// comparison functions, stencil operations and the logic operation hold GL
-// constants (a value outside its choice table is kept as read); the masks
-// hold GL booleans (1 true, 0 false).
+// GL state unchanged". Switches hold their value as a signed byte: 0 off,
+// anything else but -1 on. Blend factors, comparison functions, stencil
+// operations and the logic operation hold GL constants (a value outside its
+// choice table is kept as read); the masks hold GL booleans (1 true, 0
+// false).
 struct RenderStateC {
   RgbaColorC m_rAmbientColor;
   int32_t m_i32Lighting = -1;

@@ -21,7 +21,18 @@ uint32_t known_max_texture_size() { return s_ui32MaxTextureSize ? s_ui32MaxTextu
 
 }  // namespace
 
-ImageImportableC::~ImageImportableC() { delete_texture(); }
+ImageImportableC::PictureC::~PictureC() { delete_texture(); }
+
+void ImageImportableC::PictureC::delete_texture() {
+  if (m_ui32Texture != 0) {
+    const GLuint name = m_ui32Texture;
+    glDeleteTextures(1, &name);
+    m_ui32Texture = 0;
+  }
+}
+
+// The picture and its texture go with the last copy holding them.
+ImageImportableC::~ImageImportableC() = default;
 
 void ImageImportableC::initialize(int reason, DeviceListC* devices, TimeBaseC*) {
   // The editor's device reset (reason 2 with the device tagged 2) drops the
@@ -43,43 +54,47 @@ float ImageImportableC::get_width() const { return static_cast<float>(m_ui32Pict
 
 float ImageImportableC::get_height() const { return static_cast<float>(m_ui32PictureHeight); }
 
-int ImageImportableC::get_texture_width() const { return static_cast<int>(m_ui32TextureWidth); }
+int ImageImportableC::get_texture_width() const { return static_cast<int>(m_pPicture->m_ui32TextureWidth); }
 
-int ImageImportableC::get_texture_height() const { return static_cast<int>(m_ui32TextureHeight); }
+int ImageImportableC::get_texture_height() const { return static_cast<int>(m_pPicture->m_ui32TextureHeight); }
 
-int ImageImportableC::get_data_width() const { return static_cast<int>(m_ui32TextureWidth); }
+int ImageImportableC::get_data_width() const { return static_cast<int>(m_pPicture->m_ui32TextureWidth); }
 
 int ImageImportableC::get_bits_per_pixel() const { return m_i32BitsPerPixel; }
 
-const uint8_t* ImageImportableC::get_data() const { return m_rImage.is_empty() ? nullptr : m_rImage.m_rData.data(); }
+const uint8_t* ImageImportableC::get_data() const {
+  const RawImageC& image = m_pPicture->m_rImage;
+  return image.is_empty() ? nullptr : image.m_rData.data();
+}
 
 void ImageImportableC::bind_texture(DeviceDriverC* device, uint32_t flags) {
   if (device == nullptr || !(device->get_class_id() == OPENGL_DEVICE_CLASS_ID)) {
     return;
   }
-  if (m_ui32Texture == 0) {
+  if (m_pPicture->m_ui32Texture == 0) {
     if (!m_bHasPicture) {
       return;
     }
     create_texture();
   } else {
-    glBindTexture(GL_TEXTURE_2D, m_ui32Texture);
+    glBindTexture(GL_TEXTURE_2D, m_pPicture->m_ui32Texture);
   }
   apply_bind_flags(flags);
 }
 
 uint32_t ImageImportableC::prepare_texture(int, bool& created) {
   created = false;
-  if (m_ui32Texture != 0) {
-    glBindTexture(GL_TEXTURE_2D, m_ui32Texture);
-    return m_ui32Texture;
+  const uint32_t texture = m_pPicture->m_ui32Texture;
+  if (texture != 0) {
+    glBindTexture(GL_TEXTURE_2D, texture);
+    return texture;
   }
   if (!m_bHasPicture) {
     return 0;
   }
   create_texture();
   created = true;
-  return m_ui32Texture;
+  return m_pPicture->m_ui32Texture;
 }
 
 void ImageImportableC::release_texture(int) {
@@ -90,81 +105,75 @@ void ImageImportableC::release_texture(int) {
 }
 
 void ImageImportableC::set_raw_image(RawImageC&& image, int bits_per_pixel) {
-  delete_texture();
-  m_rImage = std::move(image);
-  if (m_rImage.is_empty() || m_rImage.m_ui32Width == 0 || m_rImage.m_ui32Height == 0) {
+  if (image.is_empty() || image.m_ui32Width == 0 || image.m_ui32Height == 0) {
     set_load_failed();
     return;
   }
+  m_pPicture = std::make_shared<PictureC>();
+  RawImageC& picture = m_pPicture->m_rImage;
+  picture = std::move(image);
   m_bHasPicture = true;
-  m_ui32PictureWidth = m_rImage.m_ui32Width;
-  m_ui32PictureHeight = m_rImage.m_ui32Height;
+  m_ui32PictureWidth = picture.m_ui32Width;
+  m_ui32PictureHeight = picture.m_ui32Height;
   if (m_ePipeline == TexturePipelineE::MODE) {
-    normalize_for_mode(m_rImage, m_rSettings);
+    normalize_for_mode(picture, m_rSettings);
     const uint32_t max_size = known_max_texture_size();
-    resample_nearest(m_rImage, fit_mode(m_rImage.m_ui32Width, max_size), fit_mode(m_rImage.m_ui32Height, max_size));
+    resample_nearest(picture, fit_mode(picture.m_ui32Width, max_size), fit_mode(picture.m_ui32Height, max_size));
+    m_i32BitsPerPixel = bits_per_pixel;
   } else {
-    normalize_for_plain(m_rImage);
-    resample_bilinear(m_rImage, fit_plain(m_rImage.m_ui32Width), fit_plain(m_rImage.m_ui32Height));
+    normalize_for_plain(picture);
+    resample_bilinear(picture, fit_plain(picture.m_ui32Width), fit_plain(picture.m_ui32Height));
+    m_i32BitsPerPixel = static_cast<int32_t>(8 * picture.m_ui32Components);
   }
-  m_ui32TextureWidth = m_rImage.m_ui32Width;
-  m_ui32TextureHeight = m_rImage.m_ui32Height;
-  m_i32BitsPerPixel = bits_per_pixel > 0 ? bits_per_pixel : static_cast<int32_t>(8 * m_rImage.m_ui32Components);
+  m_pPicture->m_ui32TextureWidth = picture.m_ui32Width;
+  m_pPicture->m_ui32TextureHeight = picture.m_ui32Height;
 }
 
 void ImageImportableC::set_load_failed() {
-  delete_texture();
-  m_rImage.clear();
+  m_pPicture = std::make_shared<PictureC>();
   m_bHasPicture = false;
   m_ui32PictureWidth = m_ui32PictureHeight = 0;
-  m_ui32TextureWidth = m_ui32TextureHeight = 0;
   m_i32BitsPerPixel = 0;
 }
 
-void ImageImportableC::delete_texture() {
-  if (m_ui32Texture != 0) {
-    const GLuint name = m_ui32Texture;
-    glDeleteTextures(1, &name);
-    m_ui32Texture = 0;
-  }
-}
+void ImageImportableC::delete_texture() { m_pPicture->delete_texture(); }
 
 void ImageImportableC::copy_image_from(const ImageImportableC& other) {
   m_rSettings = other.m_rSettings;
-  m_rImage = other.m_rImage;
+  m_pPicture = other.m_pPicture;
   m_bHasPicture = other.m_bHasPicture;
   m_ui32PictureWidth = other.m_ui32PictureWidth;
   m_ui32PictureHeight = other.m_ui32PictureHeight;
-  m_ui32TextureWidth = other.m_ui32TextureWidth;
-  m_ui32TextureHeight = other.m_ui32TextureHeight;
   m_i32BitsPerPixel = other.m_i32BitsPerPixel;
 }
 
 void ImageImportableC::create_texture() {
+  PictureC& picture = *m_pPicture;
+  RawImageC& image = picture.m_rImage;
   GLuint name = 0;
   glGenTextures(1, &name);
-  m_ui32Texture = name;
+  picture.m_ui32Texture = name;
   glBindTexture(GL_TEXTURE_2D, name);
   glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
   // The limit is only known here, with the context current.
   s_ui32MaxTextureSize = query_max_texture_size();
-  if (m_rImage.is_empty()) {
+  if (image.is_empty()) {
     return;  // mode pipeline after its pixels went: an empty texture
   }
   if (m_ePipeline == TexturePipelineE::MODE) {
-    const uint32_t width = fit_mode(m_rImage.m_ui32Width, s_ui32MaxTextureSize);
-    const uint32_t height = fit_mode(m_rImage.m_ui32Height, s_ui32MaxTextureSize);
-    resample_nearest(m_rImage, width, height);
-    m_ui32TextureWidth = width;
-    m_ui32TextureHeight = height;
-    upload_mode(m_rImage, m_rSettings);
-    m_rImage.clear();  // the picture now lives only in the texture
+    const uint32_t width = fit_mode(image.m_ui32Width, s_ui32MaxTextureSize);
+    const uint32_t height = fit_mode(image.m_ui32Height, s_ui32MaxTextureSize);
+    resample_nearest(image, width, height);
+    picture.m_ui32TextureWidth = width;
+    picture.m_ui32TextureHeight = height;
+    upload_mode(image, m_rSettings);
+    image.clear();  // the picture now lives only in the texture
   } else {
-    const uint32_t width = std::min(m_rImage.m_ui32Width, s_ui32MaxTextureSize);
-    const uint32_t height = std::min(m_rImage.m_ui32Height, s_ui32MaxTextureSize);
-    resample_bilinear(m_rImage, width, height);
-    m_ui32TextureWidth = width;
-    m_ui32TextureHeight = height;
-    upload_plain(m_rImage);
+    const uint32_t width = std::min(image.m_ui32Width, s_ui32MaxTextureSize);
+    const uint32_t height = std::min(image.m_ui32Height, s_ui32MaxTextureSize);
+    resample_bilinear(image, width, height);
+    picture.m_ui32TextureWidth = width;
+    picture.m_ui32TextureHeight = height;
+    upload_plain(image);
   }
 }

@@ -10,7 +10,13 @@
 // The plain pipeline uploads 1 component as an alpha texture, so a plain PNG
 // importer expands grey itself. A failed decode calls set_load_failed() instead;
 // get_info() should then read "error loading file" (has_picture() is false).
+//
+// Copies (copy_image_from) share the picture and its texture: whichever
+// binds first makes the texture for all of them, and the last one destroyed
+// deletes it. A new picture (set_raw_image, set_load_failed) is the
+// importable's own again.
 #include <cstdint>
+#include <memory>
 
 #include "image/raw_image.h"
 #include "image/texture_pipeline.h"
@@ -65,7 +71,7 @@ class ImageImportableC : public ImportableC, public TextureSourceC {
   TexturePipelineE get_pipeline() const { return m_ePipeline; }
   const ImageSettingsC& get_image_settings() const { return m_rSettings; }
   bool has_picture() const override { return m_bHasPicture; }
-  uint32_t get_texture_name() const { return m_ui32Texture; }
+  uint32_t get_texture_name() const { return m_pPicture->m_ui32Texture; }
 
  protected:
   explicit ImageImportableC(TexturePipelineE pipeline) : m_ePipeline(pipeline) {}
@@ -75,26 +81,39 @@ class ImageImportableC : public ImportableC, public TextureSourceC {
   // Set before set_raw_image (mode pipeline).
   void set_image_settings(const ImageSettingsC& settings) { m_rSettings = settings; }
   // Takes a decoded picture (see above). bits_per_pixel is what
-  // get_bits_per_pixel answers; 0 lets the plain pipeline use 8 x components.
+  // get_bits_per_pixel answers in the mode pipeline (0 included: a palette
+  // of fewer than 8 bits stores no whole byte per pixel); the plain pipeline
+  // answers 8 x components.
   void set_raw_image(RawImageC&& image, int bits_per_pixel);
   // Decode failed: no picture, binds leave an empty texture unmade.
   void set_load_failed();
-  // Deletes the GL texture (context current); the pixels stay if still held.
+  // Deletes the GL texture (context current), for every copy sharing it;
+  // the pixels stay if still held.
   void delete_texture();
-  // For copy_from of an importer: settings and picture state, never the texture.
+  // For copy_from of an importer: settings and picture state, sharing the
+  // other's picture and texture.
   void copy_image_from(const ImageImportableC& other);
 
  private:
+  // The fitted picture and the texture made from it; the texture is deleted
+  // with the last importable holding it.
+  struct PictureC {
+    ~PictureC();
+    void delete_texture();
+
+    RawImageC m_rImage;
+    uint32_t m_ui32Texture = 0;
+    uint32_t m_ui32TextureWidth = 0;
+    uint32_t m_ui32TextureHeight = 0;
+  };
+
   void create_texture();
 
   TexturePipelineE m_ePipeline;
   ImageSettingsC m_rSettings;
-  RawImageC m_rImage;
+  std::shared_ptr<PictureC> m_pPicture = std::make_shared<PictureC>();
   bool m_bHasPicture = false;
-  uint32_t m_ui32Texture = 0;
   uint32_t m_ui32PictureWidth = 0;
   uint32_t m_ui32PictureHeight = 0;
-  uint32_t m_ui32TextureWidth = 0;
-  uint32_t m_ui32TextureHeight = 0;
   int32_t m_i32BitsPerPixel = 0;
 };

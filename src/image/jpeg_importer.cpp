@@ -32,7 +32,7 @@ void JpgImportableC::copy_from(const EditObjectC* other) {
 bool JpgImportableC::decode() {
   RawImageC image;
   m_bLoaded = false;
-  if (!decode_jpeg_rgb(m_rStored.data(), m_rStored.size(), image)) {
+  if (!decode_jpeg_rgb(get_stored().data(), get_stored().size(), image)) {
     set_load_failed();
     return false;
   }
@@ -103,7 +103,7 @@ const char* JpgImportableC::get_info() {
   png_mode_texture_estimate(static_cast<uint32_t>(get_texture_width()), static_cast<uint32_t>(get_texture_height()), 3,
                             m_rSettings.m_i32MipmapMode != 0, bytes, levels);
   std::snprintf(m_acInfo, sizeof(m_acInfo), "RGB %dx%dx%d | %.2fKB | %.2fKB | %dx%d M:%d T:%s", m_i32PictureWidth,
-                m_i32PictureHeight, 24, static_cast<double>(m_rStored.size()) / 1024.0,
+                m_i32PictureHeight, 24, static_cast<double>(get_stored().size()) / 1024.0,
                 static_cast<double>(bytes) / 1024.0, get_texture_width(), get_texture_height(), levels,
                 transparency_name(m_rSettings.m_i32TransparencyMode));
   return m_acInfo;
@@ -123,7 +123,7 @@ void JpgJp2ImportableC::copy_from(const EditObjectC* other) {
 bool JpgJp2ImportableC::decode() {
   RawImageC image;
   m_bLoaded = false;
-  if (!decode_jpeg_or_jp2(m_rStored.data(), m_rStored.size(), image)) {
+  if (!decode_jpeg_or_jp2(get_stored().data(), get_stored().size(), image)) {
     set_load_failed();
     return false;
   }
@@ -157,7 +157,7 @@ const char* JpgJp2ImportableC::get_info() {
       uint64_t(get_texture_width()) * uint64_t(get_texture_height()) * uint64_t(m_i32Components);
   std::snprintf(m_acInfo, sizeof(m_acInfo), "%s %dx%dx%d | %.2fKB | %.2fKB | %dx%d", type,
                 static_cast<int>(get_width()), static_cast<int>(get_height()), 8 * m_i32Components,
-                static_cast<double>(m_rStored.size()) / 1024.0, static_cast<double>(texture_bytes) / 1024.0,
+                static_cast<double>(get_stored().size()) / 1024.0, static_cast<double>(texture_bytes) / 1024.0,
                 get_texture_width(), get_texture_height());
   return m_acInfo;
 }

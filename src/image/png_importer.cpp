@@ -72,7 +72,7 @@ bool GlPngImportableC::decode() {
   options.m_dGamma = m_rSettings.m_dGamma;
   PngDecodeResultC result;
   m_bLoaded = false;
-  if (!decode_png(m_rStored.data(), m_rStored.size(), options, result)) {
+  if (!decode_png(get_stored().data(), get_stored().size(), options, result)) {
     set_load_failed();
     return false;
   }
@@ -144,7 +144,7 @@ const char* GlPngImportableC::get_info() {
   png_mode_texture_estimate(static_cast<uint32_t>(get_texture_width()), static_cast<uint32_t>(get_texture_height()),
                             static_cast<uint32_t>(m_i32StoredBytesPerPixel), m_rSettings.m_i32MipmapMode != 0, bytes,
                             levels);
-  const double file_kb = static_cast<double>(m_rStored.size()) / 1024.0;
+  const double file_kb = static_cast<double>(get_stored().size()) / 1024.0;
   const double texture_kb = static_cast<double>(bytes) / 1024.0;
   const char* transparency = transparency_name(m_rSettings.m_i32TransparencyMode);
   if (m_i32ColorType == 3)
@@ -173,7 +173,7 @@ void PngImportableC::copy_from(const EditObjectC* other) {
 bool PngImportableC::decode() {
   PngDecodeResultC result;
   m_bLoaded = false;
-  if (!decode_png(m_rStored.data(), m_rStored.size(), PngDecodeOptionsC{}, result)) {
+  if (!decode_png(get_stored().data(), get_stored().size(), PngDecodeOptionsC{}, result)) {
     set_load_failed();
     return false;
   }
@@ -205,7 +205,7 @@ bool PngImportableC::get_file_content(std::vector<uint8_t>& bytes) const { retur
 
 const char* PngImportableC::get_info() {
   if (!m_bLoaded) return IMAGE_ERROR_INFO;
-  const double file_kb = static_cast<double>(m_rStored.size()) / 1024.0;
+  const double file_kb = static_cast<double>(get_stored().size()) / 1024.0;
   const double texture_kb =
       static_cast<double>(uint64_t(get_texture_width()) * uint64_t(get_texture_height()) * uint64_t(m_i32Components)) /
       1024.0;

@@ -3,6 +3,7 @@
 // inside the project and decode it when loading:
 //  - GlPngImportableC: glPNG settings, mode pipeline;
 //  - PngImportableC ("PNG2"): no settings, plain pipeline.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -27,6 +28,10 @@ class GlPngImportableC : public StoredImageC {
   ClassKeyC get_class_id() const override;
   const char* get_class_name() const override { return "PNG Image"; }
   const char* get_info() override;
+  // Before fitting: the decoder's sizes, or those the settings chunk stored
+  // when the bytes did not decode (an effect still places a quad that big).
+  float get_width() const override { return static_cast<float>(std::max(0, m_i32PictureWidth)); }
+  float get_height() const override { return static_cast<float>(std::max(0, m_i32PictureHeight)); }
   const ImageSettingsC* get_import_settings() const override { return &m_rSettings; }
 
   const ImageSettingsC& get_settings() const { return m_rSettings; }

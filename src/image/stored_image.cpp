@@ -12,17 +12,18 @@ constexpr uint32_t CHUNK_DATA = 0x3000;
 }  // namespace
 
 uint32_t StoredImageC::load_stored(ChunkReaderC* reader, FunctionRefC<uint32_t()> read_settings) {
-  m_rStored.clear();
+  auto stored = std::make_shared<std::vector<uint8_t>>();
+  m_pStored = stored;
   m_bLoaded = false;
   const uint32_t status =
       read_chunks(reader, {{CHUNK_FILE_NAME, {1}, [&](uint32_t) { return reader->read_string(m_sFileName); }},
                            {CHUNK_SETTINGS, {1}, [&](uint32_t) { return read_settings(); }},
-                           {CHUNK_DATA, {1}, [&](uint32_t) { return png_read_stored_bytes(reader, m_rStored); }}});
+                           {CHUNK_DATA, {1}, [&](uint32_t) { return png_read_stored_bytes(reader, *stored); }}});
   if (!status_succeeded(status)) {
     set_load_failed();
     return status;
   }
-  if (m_rStored.empty() || !decode()) {
+  if (stored->empty() || !decode()) {
     set_load_failed();
     return STATUS_WRONG_FORMAT;
   }
@@ -38,7 +39,7 @@ uint32_t StoredImageC::save_stored(ChunkWriterC* writer, FunctionRefC<void()> wr
   writer->end_chunk();
   if (m_bLoaded) {
     writer->begin_chunk(CHUNK_DATA, 1);
-    png_write_stored_bytes(writer, m_rStored);
+    png_write_stored_bytes(writer, *m_pStored);
     writer->end_chunk();
   }
   return writer->get_status();
@@ -47,24 +48,25 @@ uint32_t StoredImageC::save_stored(ChunkWriterC* writer, FunctionRefC<void()> wr
 bool StoredImageC::read_stored(const char* path, bool (*read_file)(const char*, std::vector<uint8_t>&)) {
   m_sFileName = path != nullptr ? path : "";
   m_bLoaded = false;
-  m_rStored.clear();
-  if (!read_file(path, m_rStored) || m_rStored.empty()) {
-    m_rStored.clear();
+  auto stored = std::make_shared<std::vector<uint8_t>>();
+  if (!read_file(path, *stored) || stored->empty()) {
+    m_pStored = std::make_shared<const std::vector<uint8_t>>();
     set_load_failed();
     return false;
   }
+  m_pStored = std::move(stored);
   return true;
 }
 
 bool StoredImageC::get_file_content(std::vector<uint8_t>& bytes) const {
-  if (!m_bLoaded || m_rStored.empty()) return false;
-  bytes = m_rStored;
+  if (!m_bLoaded || m_pStored->empty()) return false;
+  bytes = *m_pStored;
   return true;
 }
 
 void StoredImageC::copy_stored_from(const StoredImageC& other) {
   m_sFileName = other.m_sFileName;
-  m_rStored = other.m_rStored;
+  m_pStored = other.m_pStored;
   m_bLoaded = other.m_bLoaded;
   copy_image_from(other);
 }

@@ -8,6 +8,7 @@
 // STATUS_WRONG_FORMAT and the importable reports "error loading file".
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,8 @@ class StoredImageC : public ImageImportableC, public FileContentC {
  public:
   const char* get_file_name() const override { return m_sFileName.c_str(); }
   bool is_loaded() const { return m_bLoaded; }
+  // The bytes kept in the project, as stored (empty when there are none).
+  const std::vector<uint8_t>& get_stored() const { return *m_pStored; }
   // The stored bytes, when they decoded (only those are saved). Importers
   // that drop a header on import put it back.
   bool get_file_content(std::vector<uint8_t>& bytes) const override;
@@ -29,7 +32,7 @@ class StoredImageC : public ImageImportableC, public FileContentC {
  protected:
   using ImageImportableC::ImageImportableC;
 
-  // Decodes m_rStored into the picture: sets m_bLoaded, or marks the load
+  // Decodes the stored bytes into the picture: sets m_bLoaded, or marks the load
   // failed and answers false.
   virtual bool decode() = 0;
   // The payload; `read_settings` runs with the settings chunk open.
@@ -39,11 +42,13 @@ class StoredImageC : public ImageImportableC, public FileContentC {
   // Takes the file at `path` (through `read_file`, which may drop a header)
   // as the stored bytes; false, with the load marked failed, when it cannot.
   bool read_stored(const char* path, bool (*read_file)(const char*, std::vector<uint8_t>&));
-  // File name, stored bytes, state and the picture of another importable.
+  // File name, state, and the stored bytes and picture, shared with the
+  // other importable.
   void copy_stored_from(const StoredImageC& other);
 
   std::string m_sFileName;
-  std::vector<uint8_t> m_rStored;
+  // Never changed once read, so copies share them; a new read replaces them.
+  std::shared_ptr<const std::vector<uint8_t>> m_pStored = std::make_shared<const std::vector<uint8_t>>();
   bool m_bLoaded = false;
   // What get_info answered last; each object has its own, so two answers
   // in one expression never share a buffer.

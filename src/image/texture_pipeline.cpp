@@ -373,7 +373,9 @@ bool upload_plain(const RawImageC& image) {
 
 void apply_bind_flags(uint32_t flags) {
   const GLint filter = (flags & TEXTURE_LINEAR) ? GL_LINEAR : GL_NEAREST;
-  const GLint wrap = (flags & TEXTURE_CLAMP) ? GL_CLAMP : GL_REPEAT;
+  // Clamping to the edge texel: GL_CLAMP would blend the black border colour
+  // into the outermost half texel under linear filtering.
+  const GLint wrap = (flags & TEXTURE_CLAMP) ? GL_CLAMP_TO_EDGE : GL_REPEAT;
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);

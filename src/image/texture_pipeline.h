@@ -7,7 +7,7 @@
 #include "image/raw_image.h"
 
 // Bind flags; other bits are ignored.
-constexpr uint32_t TEXTURE_CLAMP = 0x10;   // clamp instead of repeat
+constexpr uint32_t TEXTURE_CLAMP = 0x10;   // clamp to the edge texels instead of repeat
 constexpr uint32_t TEXTURE_LINEAR = 0x20;  // linear instead of nearest filtering
 
 constexpr int32_t MIPMAP_NONE = 0;

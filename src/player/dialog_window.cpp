@@ -13,6 +13,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
+#include <vector>
 
 namespace {
 // Close to the 8-point sans face the layout was drawn for.
@@ -30,8 +32,32 @@ WidgetT* add_control(const DialogRectC& r, const char* label) {
   return widget;
 }
 
-Fl_Button* add_flat_button(const DialogRectC& r, const char* label) {
-  Fl_Button* button = add_control<Fl_Button>(r, label);
+// The dialog's default button: Enter presses the push button that has the
+// focus, and this one wherever else the focus is (the list, the box).
+class DefaultButtonC : public Fl_Button {
+ public:
+  using Fl_Button::Fl_Button;
+  // The other push buttons, which Enter presses when they have the focus.
+  void set_push_buttons(std::initializer_list<Fl_Button*> buttons) { m_vPushButtons = buttons; }
+
+  int handle(int event) override {
+    const int key = Fl::event_key();
+    if (event != FL_SHORTCUT || (key != FL_Enter && key != FL_KP_Enter)) return Fl_Button::handle(event);
+    Fl_Button* target = this;
+    for (Fl_Button* button : m_vPushButtons) {
+      if (Fl::focus() == button && button->active_r()) target = button;
+    }
+    target->do_callback();
+    return 1;
+  }
+
+ private:
+  std::vector<Fl_Button*> m_vPushButtons;
+};
+
+template <class ButtonT = Fl_Button>
+ButtonT* add_flat_button(const DialogRectC& r, const char* label) {
+  ButtonT* button = add_control<ButtonT>(r, label);
   button->box(FL_BORDER_BOX);
   button->down_box(FL_BORDER_BOX);
   return button;
@@ -64,9 +90,11 @@ DialogWindowC::DialogWindowC(DialogPictureE picture) {
     m_pPicture->image(m_pPictureImage);
   }
 
-  m_pPlay = add_flat_button(DIALOG_PLAY_RECT, "play");
+  DefaultButtonC* play = add_flat_button<DefaultButtonC>(DIALOG_PLAY_RECT, "play");
+  m_pPlay = play;
   m_pExit = add_flat_button(DIALOG_EXIT_RECT, "exit");
   m_pWww = add_flat_button(DIALOG_WWW_RECT, "www");
+  play->set_push_buttons({m_pExit, m_pWww});
   m_pResolution = add_control<Fl_Choice>(DIALOG_RESOLUTION_RECT, nullptr);
   m_pResolution->box(FL_BORDER_BOX);
   m_pResolution->down_box(FL_BORDER_BOX);

@@ -2,7 +2,8 @@
 // The window the setup dialog and the loading window share: the picture on
 // the left, the buttons "play", "exit", "www", the resolution list and the
 // "Fullscreen" box on the right, no caption bar, a thin frame, centred on
-// the screen. Layouts were drawn in dialog units of an 8-point font; one
+// the screen. "play" is the default button: Enter presses the focused push
+// button, or "play" when the focus is on the list or the box. Layouts were drawn in dialog units of an 8-point font; one
 // unit is 1.5 pixels across and 1.75 pixels down, which makes the 400 x 194
 // picture fill its 267 x 111 units. Positions below are in pixels inside
 // the frame.

@@ -46,7 +46,6 @@ bool show_setup_dialog(SetupChoiceC& choice) {
   SetupRunC run{&dialog, &choice};
   dialog.m_pWindow->callback(on_cancel, &run);
   dialog.m_pPlay->callback(on_play, &run);
-  dialog.m_pPlay->shortcut(FL_Enter);
   dialog.m_pExit->callback(on_cancel, &run);
   dialog.m_pWww->callback(on_www, &run);
   dialog.m_pFullscreen->callback(on_fullscreen, &run);

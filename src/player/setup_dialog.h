@@ -16,9 +16,9 @@ struct SetupChoiceC {
 
 // Shows the dialog with "Fullscreen" ticked and the entry at
 // choice.m_i32ResolutionIndex selected (none when outside the table).
-// "play" (or Enter) writes the box and the selection (-1 for none) into
-// `choice` and answers true; "exit", Esc and closing the window answer false
-// and leave `choice` alone.
+// "play" writes the box and the selection (-1 for none) into `choice` and
+// answers true; "exit", Esc and closing the window answer false and leave
+// `choice` alone. Enter presses the push button with the focus, else "play".
 //
 // When no dialog can be shown (see dialog_windows_available: headless or no
 // display) it answers true at once and leaves `choice` as it came, so

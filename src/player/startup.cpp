@@ -39,22 +39,24 @@ std::vector<std::unique_ptr<PluginModuleC>>& loaded_modules() {
   fatal_error(text, 1);
 }
 
+// A carried module is the player's own: it needs only its class exports,
+// its version is not asked, and its classes count as built in.
 void register_module(ClassRegistryC& registry, const char* name, const StartupSourcesC& sources, int run_mode) {
   auto module = std::make_unique<PluginModuleC>();
   bool loaded = false;
   if (modules_from_disk(run_mode)) {
-    loaded = module->load_module((sources.m_sModuleDirectory + name).c_str());
+    loaded = module->load_module((sources.m_sModuleDirectory + name).c_str(), ModuleExportsE::CLASSES_ONLY);
   } else {
     const ResourceBytesC bytes = sources.m_pLookup("DLL", name);
     SharedLibraryC library;
     loaded = bytes.m_pData != nullptr && library.open_memory(name, bytes.m_pData, bytes.m_uiSize) &&
-             module->bind_module(std::move(library));
+             module->bind_module(std::move(library), ModuleExportsE::CLASSES_ONLY);
   }
   if (!loaded) fail_to_load(name);
   // The count is asked again before every step. A null descriptor would
   // crash every later lookup, so it is left out.
   for (int i = 0; i < module->query_class_count(); ++i) {
-    if (PluginClass::ClassDescC* desc = module->query_class_desc(i)) registry.add_descriptor(desc, name);
+    if (PluginClass::ClassDescC* desc = module->query_class_desc(i)) registry.add_descriptor(desc);
   }
   loaded_modules().push_back(std::move(module));
 }

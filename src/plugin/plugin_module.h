@@ -1,7 +1,9 @@
 #pragma once
-// One plug-in module loaded from disk: a shared object exporting the four
-// module functions. Owned by the class registry; unloading it invalidates
-// its descriptors and every object made from them.
+// One plug-in module: a shared object exporting the module functions. A
+// module found by the folder scan must export all four; one the player
+// carries only needs its class count and descriptors. Owned by whoever
+// loaded it; unloading it invalidates its descriptors and every object made
+// from them.
 #include <string>
 
 #include "platform/shared_library.h"
@@ -15,6 +17,12 @@ using GetClassDescT = PluginClass::ClassDescC* (*)(int);
 using GetApiVersionT = int (*)();
 using GetDllNameT = char* (*)();
 
+// Which exports a module must have.
+enum class ModuleExportsE {
+  ALL,           // class count, API version, module text, class descriptor
+  CLASSES_ONLY,  // class count and class descriptor; the others if present
+};
+
 class PluginModuleC {
  public:
   PluginModuleC() = default;
@@ -22,16 +30,17 @@ class PluginModuleC {
   PluginModuleC(const PluginModuleC&) = delete;
   PluginModuleC& operator=(const PluginModuleC&) = delete;
 
-  // Loads the file and finds the four exports (each under its decorated or
-  // its plain name). At the first one missing: unloads, writes which one to
-  // the debug output, false. A file that does not load: false, no text.
-  bool load_module(const char* path);
+  // Loads the file and finds the exports (each under its decorated or its
+  // plain name). At the first required one missing: unloads, writes which
+  // one to the debug output, false. A file that does not load: false, no text.
+  bool load_module(const char* path, ModuleExportsE exports = ModuleExportsE::ALL);
   // The same for a module already loaded (from memory, say); takes it over.
-  bool bind_module(SharedLibraryC&& library);
-  int query_api_version() const { return m_pApiVersion(); }
+  bool bind_module(SharedLibraryC&& library, ModuleExportsE exports = ModuleExportsE::ALL);
+  // 0 and "" for a module without those exports.
+  int query_api_version() const { return m_pApiVersion ? m_pApiVersion() : 0; }
+  const char* query_module_text() const { return m_pModuleText ? m_pModuleText() : ""; }
   int query_class_count() const { return m_pClassCount(); }
   PluginClass::ClassDescC* query_class_desc(int index) const { return m_pClassDesc(index); }
-  const char* query_module_text() const { return m_pModuleText(); }
 
  private:
   SharedLibraryC m_rModule;

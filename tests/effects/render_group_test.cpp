@@ -617,6 +617,67 @@ TEST_F(RenderGroupGLTest, BlendFactorsOfDestinationAlphaAreOverwrittenInTheCache
   EXPECT_EQ(group.get_state().m_i32DstBlend, GL_ONE_MINUS_SRC_ALPHA);
 }
 
+// Stored switches count as signed bytes: 256 is 0 (off), 255 is -1 (leave
+// the state as it is), and any other value but 0 is on. Loaded values are
+// not clamped to the parameter's range again. Each switch kind runs from a
+// GL state first off, then on; "Clear Color Buffer" is on when the frame
+// shows its red.
+TEST_F(RenderGroupGLTest, StoredSwitchesActAsSignedBytes) {
+  struct KindC {
+    const char* m_sName;
+    uint32_t m_ui32Chunk;
+    void (*m_pSet)(bool on);
+    bool (*m_pRead)(OpenGLDeviceC& device);
+  };
+  const KindC lighting{"Lighting", 0x5000, [](bool on) { on ? glEnable(GL_LIGHTING) : glDisable(GL_LIGHTING); },
+                       [](OpenGLDeviceC&) { return glIsEnabled(GL_LIGHTING) == GL_TRUE; }};
+  const KindC depth_test{"Depth Test", 0x9006,
+                         [](bool on) { on ? glEnable(GL_DEPTH_TEST) : glDisable(GL_DEPTH_TEST); },
+                         [](OpenGLDeviceC&) { return glIsEnabled(GL_DEPTH_TEST) == GL_TRUE; }};
+  const KindC flat_model{"Flat Model", 0x7000, [](bool on) { glShadeModel(on ? GL_FLAT : GL_SMOOTH); },
+                         [](OpenGLDeviceC&) {
+                           GLint model = 0;
+                           glGetIntegerv(GL_SHADE_MODEL, &model);
+                           return model == GL_FLAT;
+                         }};
+  const KindC clear_color{"Clear Color Buffer", 0x9024,
+                          [](bool on) {
+                            glDisable(GL_SCISSOR_TEST);
+                            on ? glClearColor(1, 0, 0, 1) : glClearColor(0, 0, 1, 1);
+                            glClear(GL_COLOR_BUFFER_BIT);
+                          },
+                          [](OpenGLDeviceC& device) { return read_frame(device).at(32, 24) == RED; }};
+  struct CaseC {
+    const KindC* m_pKind;
+    int32_t m_i32Stored;
+    bool m_bFromOff;  // the state read back after apply, from off
+    bool m_bFromOn;   // and from on
+  } cases[] = {
+      {&lighting, 256, false, false},   {&lighting, 255, false, true},   {&lighting, 2, true, true},
+      {&lighting, -2, true, true},      {&depth_test, 256, false, false}, {&depth_test, 255, false, true},
+      {&depth_test, 2, true, true},     {&flat_model, 256, false, false}, {&flat_model, 255, false, true},
+      {&flat_model, -2, true, true},    {&clear_color, 256, false, true}, {&clear_color, 255, true, true},
+      {&clear_color, 2, true, true},    {&clear_color, -2, true, true},
+  };
+  for (const CaseC& c : cases) {
+    for (const bool from_on : {false, true}) {
+      SCOPED_TRACE(std::string(c.m_pKind->m_sName) + " stored " + std::to_string(c.m_i32Stored) +
+                   (from_on ? ", from on" : ", from off"));
+      RenderGroupC group(nullptr, 0);
+      all_na(group);
+      set_color(group, RENDER_COLOR_VALUE, {1, 0, 0, 1});
+      ByteBuilderC payload;
+      payload.chunk(c.m_pKind->m_ui32Chunk, 2, int_param_chunks(c.m_i32Stored, -1, 1));
+      ASSERT_TRUE(status_succeeded(load_group(group, payload)));
+      c.m_pKind->m_pSet(from_on);
+      group.eval(0);
+      group.clear_buffers();
+      group.apply();
+      EXPECT_EQ(c.m_pKind->m_pRead(m_rDevice), from_on ? c.m_bFromOn : c.m_bFromOff);
+    }
+  }
+}
+
 // ---- drawing ---------------------------------------------------------------
 
 // A 64 x 48 window over a layout of the same size: one pixel a unit.

@@ -143,8 +143,8 @@ struct FlagCaseC {
 TEST_F(ImageTexture, BindFlagsSetFiltersAndWrapOnEveryBind) {
   const FlagCaseC cases[] = {
       {0, GL_NEAREST, GL_REPEAT},
-      {TEXTURE_CLAMP | TEXTURE_LINEAR, GL_LINEAR, GL_CLAMP},
-      {TEXTURE_CLAMP, GL_NEAREST, GL_CLAMP},
+      {TEXTURE_CLAMP | TEXTURE_LINEAR, GL_LINEAR, GL_CLAMP_TO_EDGE},
+      {TEXTURE_CLAMP, GL_NEAREST, GL_CLAMP_TO_EDGE},
       {TEXTURE_LINEAR, GL_LINEAR, GL_REPEAT},
       {0x0F, GL_NEAREST, GL_REPEAT},
   };
@@ -158,6 +158,60 @@ TEST_F(ImageTexture, BindFlagsSetFiltersAndWrapOnEveryBind) {
       EXPECT_EQ(texture_parameter(GL_TEXTURE_MAG_FILTER), c.m_i32Filter);
       EXPECT_EQ(texture_parameter(GL_TEXTURE_WRAP_S), c.m_i32Wrap);
       EXPECT_EQ(texture_parameter(GL_TEXTURE_WRAP_T), c.m_i32Wrap);
+    }
+  }
+}
+
+// A 2 x 2 picture stretched over the whole 64 x 48 window: with clamped
+// coordinates and linear filtering each corner block of 16 x 12 pixels shows
+// its texel's colour right up to the window's border, with nothing of a
+// border colour blended in.
+TEST_F(ImageTexture, ClampedPictureKeepsItsEdgeColourWhenMagnified) {
+  const RgbC texels[2][2] = {{RED, GREEN}, {BLUE, WHITE}};  // [row from the bottom][column]
+  for (TexturePipelineE pipeline : {TexturePipelineE::MODE, TexturePipelineE::PLAIN}) {
+    SCOPED_TRACE(pipeline == TexturePipelineE::MODE ? "mode" : "plain");
+    // The plain pipeline puts its rows bottom up: give the top row first.
+    const bool top_first = pipeline == TexturePipelineE::PLAIN;
+    std::vector<uint8_t> rgb;
+    for (int row = 0; row < 2; ++row) {
+      for (const RgbC& c : texels[top_first ? 1 - row : row]) {
+        rgb.insert(rgb.end(), {static_cast<uint8_t>(c.r), static_cast<uint8_t>(c.g), static_cast<uint8_t>(c.b)});
+      }
+    }
+    TestImageC image(pipeline, mode_settings(TRANSPARENCY_SOLID));
+    image.give(make_picture(2, 2, 3, rgb));
+
+    glViewport(0, 0, 64, 48);
+    glDisable(GL_SCISSOR_TEST);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, 64, 0, 48, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    image.bind_texture(&m_rDevice, TEXTURE_CLAMP | TEXTURE_LINEAR);
+    glEnable(GL_TEXTURE_2D);
+    glColor3ub(255, 255, 255);
+    glBegin(GL_QUADS);
+    glTexCoord2f(0, 0);
+    glVertex2f(0, 0);
+    glTexCoord2f(1, 0);
+    glVertex2f(64, 0);
+    glTexCoord2f(1, 1);
+    glVertex2f(64, 48);
+    glTexCoord2f(0, 1);
+    glVertex2f(0, 48);
+    glEnd();
+    glDisable(GL_TEXTURE_2D);
+    const FrameC frame = read_frame(m_rDevice);
+    ASSERT_EQ(frame.m_i32Width, 64);
+    for (int row = 0; row < 2; ++row) {
+      for (int column = 0; column < 2; ++column) {
+        for (int y = row * 36; y < row * 36 + 12; ++y) {
+          EXPECT_TRUE(row_is(frame, y, column * 48, column * 48 + 16, texels[row][column]));
+        }
+      }
     }
   }
 }
@@ -191,6 +245,41 @@ TEST_F(ImageTexture, ModeTextureIsMadeAtFirstBindAndThePixelsFreed) {
   // The mode pipeline cannot rebuild, so release keeps its texture.
   image.release_texture(0);
   EXPECT_EQ(image.get_texture_name(), name);
+}
+
+// A copy takes the source's texture and shares its stored bytes and its
+// picture. Made after the first bind it shows the picture although the mode
+// pipeline freed the pixels, and it keeps doing so when the source is gone.
+TEST_F(ImageTexture, CopiesShareTheTextureTheStoredBytesAndThePicture) {
+  const std::string path = std::string(KALINDRO_TEST_DATA_DIR) + "/png/basn2c08.png";
+  PngImportableC plain;
+  ASSERT_TRUE(plain.import_file(path.c_str(), nullptr));
+  PngImportableC plain_copy;
+  plain_copy.copy_from(&plain);
+  ASSERT_NE(plain.get_data(), nullptr);
+  EXPECT_EQ(plain_copy.get_data(), plain.get_data());
+  EXPECT_EQ(plain_copy.get_stored().data(), plain.get_stored().data());
+
+  GlPngImportableC copy;
+  LevelC shown;
+  uint32_t name = 0;
+  {
+    GlPngImportableC source;
+    ASSERT_TRUE(source.import_file(path.c_str(), nullptr));
+    source.bind_texture(&m_rDevice, 0);
+    name = source.get_texture_name();
+    ASSERT_NE(name, 0u);
+    shown = read_level(0);
+    ASSERT_EQ(shown.m_i32Width, 32);
+    copy.copy_from(&source);
+    EXPECT_EQ(copy.get_texture_name(), name);
+    EXPECT_EQ(copy.get_stored().data(), source.get_stored().data());
+  }
+  glBindTexture(GL_TEXTURE_2D, 0);
+  copy.bind_texture(&m_rDevice, 0);
+  EXPECT_EQ(bound_texture(), static_cast<GLint>(name));
+  EXPECT_EQ(read_level(0).m_rRgba, shown.m_rRgba);
+  EXPECT_EQ(copy.get_width(), 32.0f);
 }
 
 TEST_F(ImageTexture, PlainReleaseThenBindMakesTheTextureAgain) {

@@ -364,6 +364,32 @@ TEST(JpegImporterTest, PayloadsSaveWhatTheyLoad) {
   EXPECT_EQ(saved(without_data).size(), size_t{12 + 2 + 12 + 21});
 }
 
+// A glJPG payload whose file does not decode keeps the sizes its settings
+// chunk stored, so an effect still places a quad of the picture's size.
+TEST(JpegImporterTest, FailedDecodeKeepsTheStoredSizes) {
+  const std::vector<uint8_t> file = read_file(data_dir() / "jpeg/hopper.jpg");
+  ByteBuilderC settings;
+  settings.u8(0).u8(0xFF).u8(0).u8(0).u8(0).i32(0).i32(0).i32(48).i32(20);
+  ByteBuilderC truncated;
+  truncated.u32(40).raw(file.data(), 40);
+  struct CaseC {
+    const char* m_sName;
+    std::vector<uint8_t> m_rChunks;
+  } cases[] = {
+      {"truncated file", ByteBuilderC().chunk(0x2000, 1, settings).chunk(0x3000, 1, truncated).bytes()},
+      {"no file", ByteBuilderC().chunk(0x2000, 1, settings).bytes()},
+  };
+  for (const CaseC& c : cases) {
+    SCOPED_TRACE(c.m_sName);
+    JpgImportableC gljpg;
+    EXPECT_EQ(load_from(gljpg, c.m_rChunks), STATUS_WRONG_FORMAT);
+    EXPECT_FALSE(gljpg.has_picture());
+    EXPECT_STREQ(gljpg.get_info(), "error loading file");
+    EXPECT_EQ(gljpg.get_width(), 48.0f);
+    EXPECT_EQ(gljpg.get_height(), 20.0f);
+  }
+}
+
 TEST(JpegImporterTest, Descriptors) {
   using namespace PluginClass;
   struct CaseC {

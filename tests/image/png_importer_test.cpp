@@ -406,6 +406,58 @@ TEST(PngImporterTest, InformationLines) {
   EXPECT_STREQ(empty.get_info(), "error loading file");
 }
 
+// Bits per pixel: the mode pipeline answers the file's stored whole bytes
+// per pixel (none for palettes of fewer than 8 bits), the plain pipeline
+// its components.
+TEST(PngImporterTest, BitsPerPixelByPipeline) {
+  struct CaseC {
+    const char* m_sFile;
+    int m_i32GlPng;
+    int m_i32Png2;
+  } cases[] = {
+      {"basn3p01.png", 0, 24}, {"basn3p04.png", 0, 24},  {"basn3p08.png", 8, 24},
+      {"basn0g08.png", 8, 24}, {"basn2c08.png", 24, 24}, {"basn6a08.png", 32, 32},
+  };
+  for (const CaseC& c : cases) {
+    SCOPED_TRACE(c.m_sFile);
+    const std::string path = (suite_dir() / c.m_sFile).string();
+    GlPngImportableC glpng;
+    ASSERT_TRUE(glpng.import_file(path.c_str(), nullptr));
+    EXPECT_EQ(glpng.get_bits_per_pixel(), c.m_i32GlPng);
+    PngImportableC png2;
+    ASSERT_TRUE(png2.import_file(path.c_str(), nullptr));
+    EXPECT_EQ(png2.get_bits_per_pixel(), c.m_i32Png2);
+  }
+}
+
+// A glPNG payload whose stream does not decode keeps the sizes its settings
+// chunk stored, so an effect still places a quad of the picture's size.
+TEST(PngImporterTest, FailedDecodeKeepsTheStoredSizes) {
+  const std::vector<uint8_t> file = read_file(suite_dir() / "basn2c08.png");
+  ByteBuilderC settings;
+  const double gamma = 1.0;
+  settings.u8(0).u8(0xFF).raw(&gamma, 8).u8(1).u8(0).u8(0).u8(0).i32(0).i32(2).u8(3).i32(48).i32(20);
+  ByteBuilderC truncated;
+  truncated.u32(40).raw(file.data() + 8, 40);
+  struct CaseC {
+    const char* m_sName;
+    std::vector<uint8_t> m_rChunks;
+  } cases[] = {
+      {"truncated stream", ByteBuilderC().chunk(0x2000, 1, settings).chunk(0x3000, 1, truncated).bytes()},
+      {"no stream", ByteBuilderC().chunk(0x2000, 1, settings).bytes()},
+  };
+  for (const CaseC& c : cases) {
+    SCOPED_TRACE(c.m_sName);
+    GlPngImportableC glpng;
+    EXPECT_EQ(load_from(glpng, c.m_rChunks), STATUS_WRONG_FORMAT);
+    EXPECT_FALSE(glpng.has_picture());
+    EXPECT_STREQ(glpng.get_info(), "error loading file");
+    EXPECT_EQ(glpng.get_width(), 48.0f);
+    EXPECT_EQ(glpng.get_height(), 20.0f);
+    EXPECT_EQ(glpng.get_data(), nullptr);
+  }
+}
+
 TEST(PngImporterTest, PayloadsSaveWhatTheyLoad) {
   const std::string path = (suite_dir() / "basn6a08.png").string();
   const std::vector<uint8_t> file = read_file(path);

@@ -399,6 +399,21 @@ TEST_F(BlurFrameTest, AreaPartlyLeftOfTheWindow) {
   EXPECT_GT(blurred[100][21], 5);
 }
 
+// The quad on the window's bottom edge, where the copied area starts. Of
+// the nine passes of "Size" 3 "Both", those shifted up by less than half a
+// pixel (rows 0, 2, 4, 5, 6 and 7 of the table: 0.75 y < 0.5) still cover the
+// bottom row, and read its white with nothing of a border colour blended in:
+// 31 + 5 x 28.
+TEST_F(BlurFrameTest, CopiedAreaKeepsItsEdgeColour) {
+  const Vec2C quad_position{90, 0}, blur_position{100, 10};
+  m_pQuad->m_pPosition->set_value(0, &quad_position);
+  param<Vec2ParamC>(m_pBlur, 0, 0)->set_value(0, &blur_position);
+  set_attributes(3, 2, 0);
+  const auto blurred = frame(50);
+  EXPECT_EQ(blurred[0][100], 171);
+  EXPECT_EQ(blurred[1][100], 255);
+}
+
 TEST_F(BlurFrameTest, FeedbackLeavesAFadingTrail) {
   set_attributes(1, 0, 0.5f);
   const auto first = frame(50);

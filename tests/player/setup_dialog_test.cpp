@@ -262,4 +262,54 @@ TEST_F(SetupDialogTest, WwwOpensTheProductionsWebPage) {
   EXPECT_FALSE(run.answer());
 }
 
+// Enter presses the push button that has the focus and "play" wherever
+// else the focus is. Once the window is told it has the keyboard focus,
+// "play" has it, and Tab moves it through the controls in their order:
+// "exit", "www", the list, the box.
+TEST_F(SetupDialogTest, EnterActsOnTheFocusedControl) {
+  TempDirC dir;
+  const std::string opened = dir.file("opened");
+  {
+    std::ofstream script(dir.file("xdg-open"));
+    script << "#!/bin/sh\nprintf '%s\\n' \"$1\" > '" << opened << "'\n";
+  }
+  std::filesystem::permissions(dir.file("xdg-open"), std::filesystem::perms::owner_all);
+  const std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  setenv("PATH", (dir.path().string() + ":" + old_path).c_str(), 1);
+
+  enum class ResultE { PLAYS, EXITS, OPENS_PAGE };
+  struct CaseC {
+    const char* m_sFocus;
+    const char* m_sTabs;
+    ResultE m_eResult;
+  } cases[] = {
+      {"play", "", ResultE::PLAYS},          {"exit", "Tab", ResultE::EXITS},
+      {"www", "Tab Tab", ResultE::OPENS_PAGE}, {"list", "Tab Tab Tab", ResultE::PLAYS},
+      {"box", "Tab Tab Tab Tab", ResultE::PLAYS},
+  };
+  for (const CaseC& c : cases) {
+    SCOPED_TRACE(std::string("focus on ") + c.m_sFocus);
+    std::filesystem::remove(opened);
+    SetupDialogRunC run({false, 3});
+    const Window window = m_rX.wait_for_window(DIALOG_TITLE);
+    ASSERT_NE(window, 0u);
+    wait_for_drawing(window, DialogPictureE::SETUP);
+    m_rX.tell_focused(window);
+    if (*c.m_sTabs) send_keys(window, c.m_sTabs);
+    send_keys(window, "Return");
+    if (c.m_eResult == ResultE::OPENS_PAGE) {
+      EXPECT_TRUE(wait_until([&] { return std::filesystem::exists(opened); }));
+      EXPECT_FALSE(run.finished(0.5));  // the dialog stays
+      send_keys(window, "Escape");
+    }
+    ASSERT_TRUE(run.finished());
+    EXPECT_EQ(run.answer(), c.m_eResult == ResultE::PLAYS);
+    EXPECT_EQ(std::filesystem::exists(opened), c.m_eResult == ResultE::OPENS_PAGE);
+    if (c.m_eResult == ResultE::PLAYS) {
+      EXPECT_TRUE(run.choice().m_bFullscreen);
+    }
+  }
+  setenv("PATH", old_path.c_str(), 1);
+}
+
 }  // namespace

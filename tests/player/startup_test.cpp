@@ -97,8 +97,8 @@ TEST_F(StartupTest, ClassesRegisterInTheirFixedOrder) {
   const std::vector<std::string> expected = {
       "scanned.so:Scanned",    "<internal>:OpenGL Device Driver", "<internal>:X-Image",
       "<internal>:JPG Image ", "<internal>:JPG Image ",           "<internal>:PNG Image ",
-      "<internal>:PNG Image ", "<internal>:RotoSphere",           "blurplugin.so:Blur",
-      "plasma.so:Scanned",
+      "<internal>:PNG Image ", "<internal>:RotoSphere",           "<internal>:Blur",
+      "<internal>:Scanned",
   };
   EXPECT_EQ(sources_of(registry), expected);
 }
@@ -113,8 +113,33 @@ TEST_F(StartupTest, ModulesFromDiskComeFromTheGivenFolder) {
     register_all_classes(registry, m_rSources, mode);
     const std::vector<std::string> names = sources_of(registry);
     ASSERT_GE(names.size(), 2u);
-    EXPECT_EQ(names[names.size() - 2], "blurplugin.so:Blur");
-    EXPECT_EQ(names.back(), "plasma.so:Scanned");
+    EXPECT_EQ(names[names.size() - 2], "<internal>:Blur");
+    EXPECT_EQ(names.back(), "<internal>:Scanned");
+  }
+}
+
+// A carried module needs only its class count and descriptors, and the
+// version it answers, if any, is not asked: from the resources and from
+// disk alike.
+TEST_F(StartupTest, CarriedModulesNeedOnlyTheirClassExports) {
+  for (const char* variant : {"classesonly.so", "old.so"}) {
+    const std::string module = std::string(KALINDRO_TEST_MODULE_DIR) + "/" + variant;
+    g_rResources["DLL/blurplugin.so"] = read_file_bytes(BLUR_MODULE);
+    g_rResources["DLL/plasma.so"] = read_file_bytes(module);
+    // A folder each: loaded modules stay loaded, and are known by their path.
+    const std::filesystem::path folder = m_rDir.path() / variant;
+    std::filesystem::create_directory(folder);
+    std::filesystem::copy_file(BLUR_MODULE, folder / "blurplugin.so");
+    std::filesystem::copy_file(module, folder / "plasma.so");
+    m_rSources.m_sModuleDirectory = folder.string() + "/";
+    for (int mode : {RUN_MODE_NORMAL, RUN_MODE_MODULES_FROM_DISK}) {
+      SCOPED_TRACE(std::string(variant) + (mode == RUN_MODE_NORMAL ? " from the resources" : " from disk"));
+      ClassRegistryC registry;
+      register_all_classes(registry, m_rSources, mode);
+      const std::vector<std::string> names = sources_of(registry);
+      ASSERT_GE(names.size(), 2u);
+      EXPECT_EQ(names.back(), "<internal>:Scanned");
+    }
   }
 }
 

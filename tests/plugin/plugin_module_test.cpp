@@ -43,7 +43,7 @@ class ModuleScanTest : public ::testing::Test {
     g_rTexts.clear();
     set_debug_sink(capture_text);
     std::filesystem::create_directories(m_rDir.path() / "plugins");
-    for (const char* name : {"good.so", "old.so", "noname.so"})
+    for (const char* name : {"good.so", "old.so", "noname.so", "classesonly.so"})
       std::filesystem::copy_file(MODULE_DIR + "/" + name, m_rDir.path() / "plugins" / name);
     std::ofstream(m_rDir.path() / "plugins" / "bogus.so") << "not a module";
     std::ofstream(m_rDir.path() / "plugins" / "readme.txt") << "not scanned";
@@ -62,6 +62,10 @@ TEST_F(ModuleScanTest, RegistersGoodModulesAndReportsTheOthers) {
             (std::vector<std::string>{"Loading plugin old.so...\n", "API version: 1.0\n", "Failed.\n"}));
   EXPECT_EQ(texts_of("noname.so"), (std::vector<std::string>{"Loading plugin noname.so...\n",
                                                              "DLL_IFACE: class_dll_name failed\n", "Failed.\n"}));
+  // What the player may carry is not enough for the scan.
+  EXPECT_EQ(texts_of("classesonly.so"), (std::vector<std::string>{"Loading plugin classesonly.so...\n",
+                                                                  "DLL_IFACE: class_api_version failed\n",
+                                                                  "Failed.\n"}));
   EXPECT_EQ(texts_of("bogus.so"), (std::vector<std::string>{"Loading plugin bogus.so...\n", "Failed.\n"}));
   EXPECT_TRUE(texts_of("readme.txt").empty());
 

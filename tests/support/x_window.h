@@ -172,6 +172,20 @@ class XTestDisplayC {
     XSync(m_pDisplay, False);
   }
 
+  // Tells the window it has the keyboard focus (what the server would send
+  // when focus moves there) without moving the server's focus.
+  void tell_focused(Window window) {
+    XErrorTrapC trap(m_pDisplay);
+    XEvent event{};
+    event.xfocus.type = FocusIn;
+    event.xfocus.display = m_pDisplay;
+    event.xfocus.window = window;
+    event.xfocus.mode = NotifyNormal;
+    event.xfocus.detail = NotifyNonlinear;
+    XSendEvent(m_pDisplay, window, False, FocusChangeMask, &event);
+    XSync(m_pDisplay, False);
+  }
+
   // What a window manager sends when the viewer closes the window.
   void close(Window window) {
     XErrorTrapC trap(m_pDisplay);

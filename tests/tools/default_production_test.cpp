@@ -2,6 +2,7 @@
 // frames rendered from its project show each part where the score puts it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -108,7 +109,7 @@ class DefaultProductionFrames : public testing::Test {
   static void SetUpTestSuite() {
     s_pDir = new TempDirC();
     std::string ticks;
-    for (int t : {0, 16384, 65536, 114688, 155648, LENGTH - 512}) ticks += (ticks.empty() ? "" : ",") + std::to_string(t);
+    for (int t : {0, 16384, 65536, 73728, 114688, 155648, LENGTH - 512}) ticks += (ticks.empty() ? "" : ",") + std::to_string(t);
     const RunResultC run = run_binary(
         KALINDRO, {"render", PROJECT, "--modules", KALINDRO_MODULE_DIR, "--at", ticks, "--out", s_pDir->file("f")},
         s_pDir->path().string());
@@ -150,6 +151,29 @@ TEST_F(DefaultProductionFrames, PartAShowsThePlanetInTheMiddle) {
   const PictureC p = frame(65536);
   EXPECT_GT(brightness(p, {300, 280, 340, 320}), 60.0);
   EXPECT_LT(brightness(p, {0, 200, 60, 280}), 60.0);
+}
+
+// At this time the planet's picture meets itself (its left and right edges)
+// down the middle of the disc. A dark line there would be a column of
+// pixels darker than both their neighbours in row after row.
+TEST_F(DefaultProductionFrames, PartAShowsNoSeamDownThePlanet) {
+  const PictureC p = frame(73728);
+  auto level = [&](int x, int y) {
+    const uint8_t* c = p.at(x, y);
+    return (c[0] + c[1] + c[2]) / 3.0;
+  };
+  int worst = 0;
+  for (int x = 281; x < 400; ++x) {
+    int dark = 0;
+    for (int y = 120; y < 350; ++y) {
+      const double v = level(x, y);
+      dark += v < 0.8 * level(x - 1, y) && v < 0.8 * level(x + 1, y) ? 1 : 0;
+    }
+    worst = std::max(worst, dark);
+  }
+  EXPECT_LT(worst, 20);
+  // The planet is there all the same.
+  EXPECT_GT(brightness(p, {300, 200, 370, 280}), 40.0);
 }
 
 TEST_F(DefaultProductionFrames, BreakShowsThePlasmaAndTheFramedPicture) {

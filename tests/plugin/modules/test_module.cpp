@@ -1,6 +1,7 @@
 // A plug-in module for the module tests, built in several variants (see
-// tests/CMakeLists.txt): the module's interface version, and whether it
-// exports its name text, come from compile definitions.
+// tests/CMakeLists.txt): the module's interface version, whether it exports
+// its name text, and whether it exports anything but its class count and
+// descriptors, come from compile definitions.
 #include "plugin/class_desc.h"
 
 #ifndef TEST_MODULE_VERSION
@@ -41,10 +42,12 @@ char g_sName[] = "test_module.so - Scanned effect for tests";
 
 #define EXPORT extern "C" __attribute__((visibility("default")))
 
+#ifndef TEST_MODULE_CLASSES_ONLY
 EXPORT int get_api_version() { return TEST_MODULE_VERSION; }
+#endif
 EXPORT int get_classdesc_count() { return 2; }
 // Index 0 has no descriptor: the scan skips it and keeps the module.
 EXPORT PluginClass::ClassDescC* get_classdesc(int index) { return index == 1 ? &g_rDescriptor : nullptr; }
-#ifndef TEST_MODULE_WITHOUT_NAME
+#if !defined(TEST_MODULE_WITHOUT_NAME) && !defined(TEST_MODULE_CLASSES_ONLY)
 EXPORT char* get_dll_name() { return g_sName; }
 #endif
