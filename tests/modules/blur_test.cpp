@@ -12,6 +12,7 @@
 #include "io/chunk_reader.h"
 #include "io/chunk_writer.h"
 #include "io/status.h"
+#include "modules/module_frame_support.h"
 #include "param/float_param.h"
 #include "param/int_param.h"
 #include "param/param_group.h"
@@ -234,43 +235,20 @@ class BlurFrameTest : public BlurModuleTest {
   void SetUp() override {
     BlurModuleTest::SetUp();
     if (HasFatalFailure()) return;
-    m_pPlayer = std::make_unique<PlayerC>();
-    m_pPlayer->get_registry().add_descriptor(m_pDesc);
-    ProductionC& production = m_pPlayer->get_production();
-    production.reset();
-    production.get_device_list()->add(new OpenGLDeviceC());
-    CompositionC* c = production.get_composition();
-    auto* layer = new TimelineLayerC(c);
-    layer->get_time_segment()->add_key(0);
-    layer->get_time_segment()->add_key(4096);
     // The quad is there until t = 100 only.
-    auto* quad = m_pQuad = new QuadEffectC();
+    m_rFrame.start(m_pDesc, BLUR_ID, 100);
+    if (HasFatalFailure()) return;
+    m_pPlayer = m_rFrame.m_pPlayer.get();
+    m_pDevice = m_rFrame.m_pDevice;
+    m_pQuad = m_rFrame.m_pQuad;
+    m_pBlur = m_rFrame.m_pEffect;
     const Vec2C quad_position{90, 90}, quad_size{20, 20};
-    quad->m_pPosition->set_value(0, &quad_position);
-    quad->m_pSize->set_value(0, &quad_size);
-    quad->get_time_segment()->add_key(0);
-    quad->get_time_segment()->add_key(100);
-    m_pBlur = dynamic_cast<EffectC*>(m_pPlayer->get_registry().create_object(BLUR_ID));
-    ASSERT_NE(m_pBlur, nullptr);
+    m_pQuad->m_pPosition->set_value(0, &quad_position);
+    m_pQuad->m_pSize->set_value(0, &quad_size);
     const Vec2C blur_position{100, 100};
     param<Vec2ParamC>(m_pBlur, 0, 0)->set_value(0, &blur_position);
-    m_pBlur->get_time_segment()->add_key(0);
-    m_pBlur->get_time_segment()->add_key(4096);
-    layer->add_effect(quad);
-    layer->add_effect(m_pBlur);  // index 0: drawn last, over the quad
-    c->add_layer(layer);
-
-    m_pPlayer->set_window_size(640, 480);
-    m_pPlayer->set_hidden_window(true);
-    ASSERT_TRUE(m_pPlayer->begin_run());
-    m_pDevice = dynamic_cast<OpenGLDeviceC*>(m_pPlayer->start_devices());
-    ASSERT_NE(m_pDevice, nullptr);
-    m_pPlayer->initialize_objects();
   }
-  void TearDown() override {
-    if (m_pPlayer && m_pDevice) m_pPlayer->finish_run();
-    m_pPlayer.reset();
-  }
+  void TearDown() override { m_rFrame.stop(); }
 
   void set_attributes(float size, int32_t direction, float feedback) {
     param<FloatParamC>(m_pBlur, 1, 0)->set_value(0, &size);
@@ -298,7 +276,8 @@ class BlurFrameTest : public BlurModuleTest {
     return sum;
   }
 
-  std::unique_ptr<PlayerC> m_pPlayer;
+  ModuleFrameC m_rFrame;
+  PlayerC* m_pPlayer = nullptr;
   OpenGLDeviceC* m_pDevice = nullptr;
   EffectC* m_pBlur = nullptr;
   QuadEffectC* m_pQuad = nullptr;

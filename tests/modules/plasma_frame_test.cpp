@@ -12,6 +12,7 @@
 #include "device/opengl_device.h"
 #include "image/image_gl_support.h"
 #include "image/png_importer.h"
+#include "modules/module_frame_support.h"
 #include "modules/plasma_support.h"
 #include "param/color_param.h"
 #include "param/file_param.h"
@@ -42,40 +43,18 @@ class PlasmaFrameTest : public PlasmaModuleFixtureC {
   void SetUp() override {
     PlasmaModuleFixtureC::SetUp();
     if (HasFatalFailure()) return;
-    m_pPlayer = std::make_unique<PlayerC>();
-    m_pPlayer->get_registry().add_descriptor(m_pDesc);
-    ProductionC& production = m_pPlayer->get_production();
-    production.reset();
-    production.get_device_list()->add(new OpenGLDeviceC());
-    CompositionC* c = production.get_composition();
-    m_pLayer = new TimelineLayerC(c);
-    m_pLayer->get_time_segment()->add_key(0);
-    m_pLayer->get_time_segment()->add_key(4096);
-    m_pQuad = new QuadEffectC();
+    m_rFrame.start(m_pDesc, PLASMA_ID, 4096);
+    if (HasFatalFailure()) return;
+    m_pPlayer = m_rFrame.m_pPlayer.get();
+    m_pDevice = m_rFrame.m_pDevice;
+    m_pLayer = m_rFrame.m_pLayer;
+    m_pQuad = m_rFrame.m_pQuad;
+    m_pPlasma = m_rFrame.m_pEffect;
     const Vec2C quad_size{640, 480};
     m_pQuad->m_pSize->set_value(0, &quad_size);
-    m_pQuad->get_time_segment()->add_key(0);
-    m_pQuad->get_time_segment()->add_key(4096);
-    m_pPlasma = dynamic_cast<EffectC*>(m_pPlayer->get_registry().create_object(PLASMA_ID));
-    ASSERT_NE(m_pPlasma, nullptr);
-    m_pPlasma->get_time_segment()->add_key(0);
-    m_pPlasma->get_time_segment()->add_key(4096);
-    m_pLayer->add_effect(m_pQuad);
-    m_pLayer->add_effect(m_pPlasma);  // index 0: drawn last, over the quad
-    c->add_layer(m_pLayer);
     set_background({0, 0, 0, 1});
-
-    m_pPlayer->set_window_size(640, 480);
-    m_pPlayer->set_hidden_window(true);
-    ASSERT_TRUE(m_pPlayer->begin_run());
-    m_pDevice = dynamic_cast<OpenGLDeviceC*>(m_pPlayer->start_devices());
-    ASSERT_NE(m_pDevice, nullptr);
-    m_pPlayer->initialize_objects();
   }
-  void TearDown() override {
-    if (m_pPlayer && m_pDevice) m_pPlayer->finish_run();
-    m_pPlayer.reset();
-  }
+  void TearDown() override { m_rFrame.stop(); }
 
   void set_background(const RgbaColorC& color) { m_pQuad->m_pColor->set_value(0, &color); }
 
@@ -103,7 +82,8 @@ class PlasmaFrameTest : public PlasmaModuleFixtureC {
     return f;
   }
 
-  std::unique_ptr<PlayerC> m_pPlayer;
+  ModuleFrameC m_rFrame;
+  PlayerC* m_pPlayer = nullptr;
   OpenGLDeviceC* m_pDevice = nullptr;
   TimelineLayerC* m_pLayer = nullptr;
   QuadEffectC* m_pQuad = nullptr;
@@ -284,8 +264,8 @@ TEST_F(PlasmaFrameTest, SavedProductionLoadsAndDrawsTheSame) {
   const FrameC before = frame(700);
   std::vector<uint8_t> bytes;
   ASSERT_EQ(m_pPlayer->get_production().save_to_memory(bytes), STATUS_OK);
-  m_pPlayer->finish_run();
-  m_pPlayer.reset();
+  m_rFrame.stop();
+  m_pPlayer = nullptr;
   m_pDevice = nullptr;
 
   PlayerC player;
