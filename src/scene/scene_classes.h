@@ -1,0 +1,7 @@
+#pragma once
+// The three scene classes ("Scene", "Scene to Image", "Scene Effect"),
+// which the player adds to its registry when it is initialised, after the
+// built-in classes and the embedded modules.
+class ClassRegistryC;
+
+void register_scene_classes(ClassRegistryC& registry);
