@@ -45,7 +45,8 @@ uint32_t SceneImageImportableC::load(ChunkReaderC* reader) {
                                  if (status == STATUS_OK) status = reader->read_i32(index);
                                  if (status != STATUS_OK) return status;
                                  m_pSceneFile = nullptr;
-                                 if (index != -1) reader->add_file_patch(reinterpret_cast<void**>(&m_pSceneFile), index);
+                                 if (index != -1)
+                                   reader->add_file_patch(reinterpret_cast<void**>(&m_pSceneFile), index);
                                  return STATUS_OK;
                                }}});
 }

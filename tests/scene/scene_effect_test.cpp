@@ -1,10 +1,11 @@
 // The Scene Effect's rectangle: its size from the scene, its placement,
 // its box and hit test, and the parameters it declares.
+#include "scene/scene_effect.h"
+
 #include <gtest/gtest.h>
 
 #include "effects/group_test_support.h"
 #include "param/file_param.h"
-#include "scene/scene_effect.h"
 #include "scene/scene_test_support.h"
 
 namespace {

@@ -11,8 +11,8 @@ namespace {
 TEST(NearPowerOfTwo, PicksTheNearerPowerOfTwo) {
   const struct {
     int32_t m_i32In, m_i32Out;
-  } cases[] = {{0, 0}, {1, 1}, {3, 4}, {640, 512}, {480, 512}, {683, 1024}, {800, 1024}, {1024, 1024}, {1025, 1024},
-               {600, 512}, {400, 512}, {-5, 0}, {0x7fffffff, 1 << 30}};
+  } cases[] = {{0, 0},       {1, 1},       {3, 4},     {640, 512}, {480, 512}, {683, 1024},          {800, 1024},
+               {1024, 1024}, {1025, 1024}, {600, 512}, {400, 512}, {-5, 0},    {0x7fffffff, 1 << 30}};
   for (const auto& c : cases) EXPECT_EQ(near_power_of_two(c.m_i32In), c.m_i32Out) << c.m_i32In;
 }
 
