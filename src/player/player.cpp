@@ -10,6 +10,7 @@
 #include "platform/clock.h"
 #include "platform/message_box.h"
 #include "plugin/imported_file.h"
+#include "scene/scene_classes.h"
 #include "timeline/composition.h"
 #include "timeline/device_list.h"
 #include "timeline/draw_layers.h"
@@ -37,6 +38,7 @@ PlayerC::~PlayerC() {
 bool PlayerC::init(void* instance, bool fullscreen) {
   m_pInstance = instance;
   m_bFullscreen = fullscreen;
+  register_scene_classes(m_rRegistry);
   return true;
 }
 

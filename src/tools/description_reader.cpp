@@ -14,6 +14,8 @@
 #include "plugin/file_content.h"
 #include "plugin/imported_file.h"
 #include "project/production.h"
+#include "scene/scene_image_importable.h"
+#include "scene/scene_importable.h"
 #include "timeline/active_span.h"
 #include "timeline/composition.h"
 #include "timeline/device_list.h"
@@ -99,8 +101,11 @@ void read_span(ActiveSpanC* span, const JsonPlaceC& place) {
   span->set_offset(offset);
 }
 
+enum class EntryKindE { FOLDER, FILE, SCENE, SCENE_IMAGE };
+
 // One entry of the file list, as the first pass sees it.
 struct EntryC {
+  EntryKindE m_eKind = EntryKindE::FILE;
   bool m_bFolder = false;
   std::string m_sKey;
 };
@@ -116,13 +121,13 @@ class BuilderC {
     m_rProduction.reset();
     m_rProduction.set_music_file(root.has("music") ? root.member("music").as_text(NAME_LIMIT) : "");
     read_devices(root);
-    if (root.has("composition")) read_composition(root.member("composition"));
+    if (root.has("composition")) read_composition(m_rProduction.get_composition(), root.member("composition"));
     // Progress steps: each file import, then the layers as one.
     const auto files = root.get().find("files");
     m_uiSteps = (files != root.get().end() && files->is_array() ? files->size() : 0) + 1;
     if (root.has("files")) read_files(root.member("files"));
     report_step("layers");
-    if (root.has("layers")) read_layers(root.member("layers"));
+    if (root.has("layers")) read_layers(m_rProduction.get_composition(), root.member("layers"));
   }
 
  private:
@@ -145,10 +150,18 @@ class BuilderC {
       list.fail("no graphics device driver: a project without one does not load");
   }
 
-  void read_composition(const JsonPlaceC& place) {
-    place.expect_object({"name", "width", "height", "length", "beats_per_minute", "units_per_beat", "time_param_a",
-                         "time_param_b", "extra", "background", "markers"});
-    CompositionC* c = m_rProduction.get_composition();
+  static std::vector<const char*> composition_keys() {
+    return {"name",         "width",        "height", "length",     "beats_per_minute", "units_per_beat",
+            "time_param_a", "time_param_b", "extra",  "background", "markers"};
+  }
+
+  void read_composition(CompositionC* c, const JsonPlaceC& place) {
+    place.expect_object(composition_keys());
+    read_composition_settings(c, place);
+  }
+
+  // The composition keys of `place`, which the caller has checked.
+  static void read_composition_settings(CompositionC* c, const JsonPlaceC& place) {
     if (place.has("name")) c->set_name(place.member("name").as_text(NAME_LIMIT).c_str());
     const int32_t width = place.has("width") ? positive(place.member("width")) : c->get_width();
     const int32_t height = place.has("height") ? positive(place.member("height")) : c->get_height();
@@ -201,25 +214,116 @@ class BuilderC {
     // First the keys of every entry: parents may name entries further on.
     for (size_t i = 0; i < n; ++i) {
       const JsonPlaceC e = place.item(i);
-      if (!e.get().is_object()) e.fail("expected an object {\"file\": PATH} or {\"folder\": NAME}");
+      static const char* const ENTRY_FORMS =
+          "an entry is one of {\"file\": PATH}, {\"folder\": NAME}, {\"scene\": {...}} or {\"scene_image\": SCENE}";
+      if (!e.get().is_object()) e.fail(ENTRY_FORMS);
       EntryC entry;
-      entry.m_bFolder = e.has("folder");
-      if (entry.m_bFolder == e.has("file")) e.fail("an entry is either {\"file\": PATH} or {\"folder\": NAME}");
-      const char* key_field = e.has("id") ? "id" : e.has("name") ? "name" : entry.m_bFolder ? "folder" : "file";
-      entry.m_sKey = e.member(key_field).as_text();
+      const int forms = e.has("folder") + e.has("file") + e.has("scene") + e.has("scene_image");
+      if (forms != 1) e.fail(ENTRY_FORMS);
+      entry.m_eKind = e.has("folder")  ? EntryKindE::FOLDER
+                      : e.has("file")  ? EntryKindE::FILE
+                      : e.has("scene") ? EntryKindE::SCENE
+                                       : EntryKindE::SCENE_IMAGE;
+      entry.m_bFolder = entry.m_eKind == EntryKindE::FOLDER;
+      const JsonPlaceC key_place = entry_key_place(e, entry.m_eKind);
+      entry.m_sKey = key_place.get().is_object() ? "" : key_place.as_text();
       for (size_t j = 0; j < m_vEntries.size(); ++j) {
         if (m_vEntries[j].m_sKey == entry.m_sKey)
-          e.member(key_field).fail("\"" + entry.m_sKey + "\" already names entry " + std::to_string(j) +
-                                   "; give one of them an \"id\"");
+          key_place.fail("\"" + entry.m_sKey + "\" already names entry " + std::to_string(j) +
+                         "; give one of them an \"id\"");
       }
       m_vEntries.push_back(entry);
     }
     for (size_t i = 0; i < n; ++i) {
       const JsonPlaceC e = place.item(i);
       report_step(m_vEntries[i].m_sKey);
-      FileHandleC* handle = m_vEntries[i].m_bFolder ? read_folder(e) : read_file(e);
+      FileHandleC* handle = nullptr;
+      switch (m_vEntries[i].m_eKind) {
+        case EntryKindE::FOLDER:
+          handle = read_folder(e);
+          break;
+        case EntryKindE::FILE:
+          handle = read_file(e);
+          break;
+        case EntryKindE::SCENE:
+          handle = read_scene(e);
+          break;
+        case EntryKindE::SCENE_IMAGE:
+          handle = read_scene_image(e);
+          break;
+      }
       if (e.has("parent")) handle->set_parent(read_parent(e.member("parent")));
     }
+    // Scenes and pictures refer to entries anywhere in the list, so they
+    // are completed once every entry exists.
+    for (size_t i = 0; i < n; ++i) {
+      const JsonPlaceC e = place.item(i);
+      ImportableC* importable = m_rProduction.get_file_list()->get_handle(static_cast<int>(i))->get_importable();
+      if (m_vEntries[i].m_eKind == EntryKindE::SCENE && e.member("scene").has("layers")) {
+        read_layers(static_cast<SceneImportableC*>(importable)->get_composition(), e.member("scene").member("layers"));
+      } else if (m_vEntries[i].m_eKind == EntryKindE::SCENE_IMAGE) {
+        const JsonPlaceC ref = e.member("scene_image");
+        if (ref.get().is_null()) continue;
+        FileHandleC* scene = find_file(ref);
+        if (!scene_composition_of(scene)) ref.fail("\"" + ref.as_text() + "\" is not a scene");
+        static_cast<SceneImageImportableC*>(importable)->set_scene_file(scene);
+      }
+    }
+  }
+
+  // {"scene": {COMPOSITION..., "layers": [...]}, "id", "parent", "flags"}.
+  FileHandleC* read_scene(const JsonPlaceC& e) {
+    e.expect_object({"scene", "id", "parent", "flags"});
+    const JsonPlaceC scene = e.member("scene");
+    std::vector<const char*> keys = composition_keys();
+    keys.push_back("layers");
+    scene.expect_object(keys);
+    OwnedT<SceneImportableC> importable =
+        create_as<SceneImportableC>(m_rRegistry, SCENE_IMPORTER_CLASS_ID, e, "scene importable");
+    read_composition_settings(importable->get_composition(), scene);
+    return add_generated(e, std::move(importable));
+  }
+
+  // {"scene_image": SCENE or null, "name", "id", "parent", "flags"}.
+  FileHandleC* read_scene_image(const JsonPlaceC& e) {
+    e.expect_object({"scene_image", "name", "id", "parent", "flags"});
+    OwnedT<SceneImageImportableC> importable =
+        create_as<SceneImageImportableC>(m_rRegistry, SCENE_TO_IMAGE_CLASS_ID, e, "scene picture");
+    if (e.has("name")) importable->set_name(e.member("name").as_text(NAME_LIMIT).c_str());
+    return add_generated(e, std::move(importable));
+  }
+
+  template <typename T>
+  FileHandleC* add_generated(const JsonPlaceC& e, OwnedT<T> importable) {
+    uint32_t flags = 0;
+    if (e.has("flags")) {
+      flags = e.member("flags").as_flags();
+      if (flags & FILE_HANDLE_FOLDER) e.member("flags").fail("bit 0 marks folders; a file entry cannot carry it");
+    }
+    FileHandleC* handle = m_rProduction.get_file_list()->add_importable(importable.release(), nullptr);
+    handle->set_flags(flags);
+    return handle;
+  }
+
+  // Where an entry's key comes from: its "id", else its name (a scene's
+  // composition name, a folder's name, a file's stored name or path). A
+  // scene or picture without a name has the empty key, which one entry may
+  // hold; the entry itself is answered then.
+  static JsonPlaceC entry_key_place(const JsonPlaceC& e, EntryKindE kind) {
+    if (e.has("id")) return e.member("id");
+    switch (kind) {
+      case EntryKindE::FOLDER:
+        return e.member("folder");
+      case EntryKindE::FILE:
+        return e.has("name") ? e.member("name") : e.member("file");
+      case EntryKindE::SCENE: {
+        const JsonPlaceC scene = e.member("scene");
+        return scene.get().is_object() && scene.has("name") ? scene.member("name") : e;
+      }
+      case EntryKindE::SCENE_IMAGE:
+        return e.has("name") ? e.member("name") : e;
+    }
+    return e;
   }
 
   FileHandleC* read_folder(const JsonPlaceC& e) {
@@ -336,8 +440,7 @@ class BuilderC {
 
   // ---- layers and effects ----
 
-  void read_layers(const JsonPlaceC& place) {
-    CompositionC* c = m_rProduction.get_composition();
+  void read_layers(CompositionC* c, const JsonPlaceC& place) {
     const size_t n = place.expect_array();
     for (size_t i = 0; i < n; ++i) {
       const JsonPlaceC l = place.item(i);

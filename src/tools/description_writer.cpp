@@ -14,6 +14,8 @@
 #include "plugin/file_content.h"
 #include "plugin/imported_file.h"
 #include "project/production.h"
+#include "scene/scene_image_importable.h"
+#include "scene/scene_importable.h"
 #include "timeline/active_span.h"
 #include "timeline/composition.h"
 #include "timeline/device_list.h"
@@ -160,7 +162,7 @@ class DescriberC {
     JsonT entries = JsonT::array();
     for (int i = 0; i < n; ++i) {
       const FileHandleC* h = list->get_handle(i);
-      JsonT entry = h->get_importable() ? describe_file(i, *h) : JsonT{{"folder", h->get_name()}};
+      JsonT entry = h->get_importable() ? describe_entry(i, *h) : JsonT{{"folder", h->get_name()}};
       if (needs_id[static_cast<size_t>(i)]) entry["id"] = m_vKeys[static_cast<size_t>(i)];
       const int32_t parent = h->get_parent();
       const FileHandleC* folder = parent >= 0 && parent < n ? list->get_handle(parent) : nullptr;
@@ -184,6 +186,26 @@ class DescriberC {
     for (size_t i = 0; i < m_vKeys.size(); ++i)
       if (m_vKeys[i] == key) return static_cast<int>(i);
     return -1;
+  }
+
+  // Scenes and their pictures live in the project alone: they are written
+  // as what they hold; anything else as the file it was imported from.
+  JsonT describe_entry(int index, const FileHandleC& handle) {
+    ImportableC* importable = handle.get_importable();
+    if (const auto* scene = dynamic_cast<const SceneImportableC*>(importable)) {
+      const CompositionC& c = *scene->get_composition();
+      JsonT out = describe_composition(c);
+      JsonT layers = JsonT::array();
+      for (const auto [l, layer] : layers_of(c)) layers.push_back(describe_layer(*layer));
+      if (!layers.empty()) out["layers"] = layers;
+      return {{"scene", out}};
+    }
+    if (const auto* picture = dynamic_cast<const SceneImageImportableC*>(importable)) {
+      JsonT out = {{"scene_image", file_reference(picture->get_scene_file())}};
+      if (*picture->get_file_name()) out["name"] = picture->get_file_name();
+      return out;
+    }
+    return describe_file(index, handle);
   }
 
   JsonT describe_file(int index, const FileHandleC& handle) {

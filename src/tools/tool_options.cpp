@@ -9,6 +9,7 @@
 #include "platform/message_box.h"
 #include "plugin/class_registry.h"
 #include "project/builtin_classes.h"
+#include "scene/scene_classes.h"
 #include "tools/song_time.h"
 
 namespace {
@@ -100,5 +101,8 @@ bool register_tool_classes(ClassRegistryC& registry, const std::string& modules_
     registry.load_modules(modules_dir.c_str());
   }
   (register_classes ? register_classes : register_builtin_classes)(registry);
+  // The player adds these at its init; the tools that go without a player
+  // need them for projects holding scenes.
+  register_scene_classes(registry);
   return true;
 }

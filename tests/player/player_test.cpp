@@ -269,3 +269,35 @@ TEST_F(PlayerTest, NoAudioDeviceShowsTheBoxAndPlaysSilently) {
 }
 
 }  // namespace
+
+namespace {
+
+// The scene classes come from the player itself, after whatever the
+// registry already holds, so modules and built-in classes are found first.
+TEST(PlayerInit, RegistersTheThreeSceneClassesLast) {
+  PlayerC player;
+  ClassRegistryC& registry = player.get_registry();
+  registry.add_descriptor(&g_rNullDeviceDesc);
+  ASSERT_TRUE(player.init(nullptr, false));
+  ASSERT_EQ(registry.get_descriptor_count(), 4);
+  const struct {
+    ClassKeyC m_rId;
+    int m_iKind;
+    uint32_t m_ui32Family;
+    const char* m_sName;
+  } expected[] = {{{0, 11}, 5, 0x02000000, "Scene"},
+                  {{0, 12}, 4, 0x02000001, "Scene to Image"},
+                  {{0, 10}, 1, 0x01000000, "Scene Effect"}};
+  for (int i = 0; i < 3; ++i) {
+    const PluginClass::ClassDescC* desc = registry.get_descriptor(i + 1);
+    EXPECT_EQ(desc->get_class_id(), expected[i].m_rId);
+    EXPECT_EQ(desc->get_kind(), expected[i].m_iKind);
+    EXPECT_EQ(desc->get_family_id(), ClassFamilyIdC(expected[i].m_ui32Family));
+    EXPECT_STREQ(desc->get_name(), expected[i].m_sName);
+    PluginObjectC* object = registry.create_object(expected[i].m_rId);
+    ASSERT_NE(object, nullptr);
+    object->release();
+  }
+}
+
+}  // namespace

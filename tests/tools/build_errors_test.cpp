@@ -45,7 +45,9 @@ const ErrorCaseC ERROR_CASES[] = {
     {R"({"devices": ["Vulkan"]})",
      "/devices/0: unknown device driver class \"Vulkan\" (device driver classes: OpenGL Device Driver)"},
     // The file list.
-    {R"({"files": [{"id": "x"}]})", "/files/0: an entry is either {\"file\": PATH} or {\"folder\": NAME}"},
+    {R"({"files": [{"id": "x"}]})",
+     "/files/0: an entry is one of {\"file\": PATH}, {\"folder\": NAME}, {\"scene\": {...}} or "
+     "{\"scene_image\": SCENE}"},
     {R"({"files": [{"folder": "A"}, {"folder": "A"}]})",
      "/files/1/folder: \"A\" already names entry 0; give one of them an \"id\""},
     {R"({"files": [{"file": "png/nothere.png"}]})",
