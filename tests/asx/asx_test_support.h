@@ -13,7 +13,7 @@
 #include "support/byte_builder.h"
 
 template <class T>
-std::vector<uint8_t> asx_saved_bytes(const T& object) {
+std::vector<uint8_t> asx_saved_bytes(T&& object) {
   MemoryChunkWriterC writer;
   EXPECT_EQ(object.save(&writer), STATUS_OK);
   return writer.get_data();
