@@ -93,3 +93,36 @@ uint32_t AsxMeshC::load(ChunkReaderC* reader) {
   compute_normals();
   return status;
 }
+
+uint32_t AsxMeshC::load_embedded(ChunkReaderC* reader, uint32_t version) {
+  const uint32_t payload = reader->get_chunk_size();
+  uint32_t used = 0;
+  uint32_t status = STATUS_OK;
+  // Each list's count is checked against what the chunk has left after the
+  // lists before it.
+  const auto next = [&](auto& items) {
+    if (status != STATUS_OK) return;
+    status = asx_lists::read_list(reader, payload, used, items);
+    using T = typename std::remove_reference_t<decltype(items)>::value_type;
+    used += 4 + static_cast<uint32_t>(items.size()) * asx_lists::stored_size<T>();
+  };
+  next(m_rVertexIndices);
+  next(m_rTexVertexIndices);
+  next(m_rVertices);
+  if (version == 1) {
+    std::vector<Vec3C> stored_normals;  // replaced by computed ones
+    next(stored_normals);
+  }
+  next(m_rTexVertices);
+  if (version >= 3) next(m_rSmoothingGroups);
+  compute_normals();
+  return status;
+}
+
+uint32_t AsxMeshC::load_colors(ChunkReaderC* reader) {
+  const uint32_t payload = reader->get_chunk_size();
+  uint32_t status = asx_lists::read_list(reader, payload, 0, m_rColorVertexIndices);
+  if (status != STATUS_OK) return status;
+  const uint32_t used = 4 + static_cast<uint32_t>(m_rColorVertexIndices.size()) * 4;
+  return asx_lists::read_list(reader, payload, used, m_rColorVertices);
+}

@@ -68,6 +68,14 @@ class AsxMeshC {
   uint32_t save(ChunkWriterC* writer) const;
   // Replaces the lists it finds, then computes the normals.
   uint32_t load(ChunkReaderC* reader);
+  // The mesh an object chunk of older files holds (payload of a chunk of
+  // `version` 1 to 3): counted vertex indices, texture-vertex indices,
+  // vertices, then version 1 index normals and texture vertices, versions 2
+  // and 3 texture vertices, version 3 smoothing groups. Normals are computed.
+  uint32_t load_embedded(ChunkReaderC* reader, uint32_t version);
+  // Counted colour-vertex indices and colour vertices (alpha 1), as older
+  // object chunks hold them for their mesh.
+  uint32_t load_colors(ChunkReaderC* reader);
 
  private:
   template <class T>

@@ -1,6 +1,7 @@
 #include "asx/asx_object.h"
 
 #include "asx/asx_lists.h"
+#include "asx/asx_scene.h"
 #include "io/chunk_loop.h"
 #include "io/chunk_reader.h"
 #include "io/chunk_writer.h"
@@ -9,7 +10,9 @@ namespace {
 
 constexpr uint32_t CHUNK_BASE = 0x1000;
 constexpr uint32_t CHUNK_TRANSFORM = 0x1001;
+constexpr uint32_t CHUNK_OLD_MESH = 0x1002;
 constexpr uint32_t CHUNK_MATERIAL = 0x1003;
+constexpr uint32_t CHUNK_OLD_COLORS = 0x1004;
 constexpr uint32_t CHUNK_MORPH_TARGETS = 0x1005;
 constexpr uint32_t CHUNK_MESH = 0x1006;
 constexpr uint32_t CHUNK_POS_TRACK = 0x2000;
@@ -51,6 +54,10 @@ void AsxObjectC::evaluate(int32_t scene_ticks, int32_t) {
   if (m_pScaleTrack) m_vScale = m_pScaleTrack->evaluate(scene_ticks);
   if (m_pScaleAxisTrack) m_qScaleAxis = m_pScaleAxisTrack->evaluate(scene_ticks);
   if (m_pRotTrack) m_qRotation = m_pRotTrack->evaluate(scene_ticks);
+  if (m_pMorphTrack && get_scene()) {
+    m_pMorphTrack->evaluate(m_rMorphTargets, get_scene()->get_mesh(m_i32Mesh)->get_vertices(), scene_ticks);
+    m_bMorphDirty = true;
+  }
 }
 
 uint32_t AsxObjectC::save(ChunkWriterC* writer) {
@@ -127,6 +134,20 @@ uint32_t AsxObjectC::load(ChunkReaderC* reader) {
           return STATUS_OK;
         }},
        {CHUNK_MATERIAL, {1}, material},
+       {CHUNK_OLD_MESH, {1, 2, 3},
+        [&](uint32_t version) {
+          // Only a scene has a mesh list to put it in.
+          if (!get_scene()) return STATUS_OK;
+          auto* embedded = new AsxMeshC();
+          get_scene()->add_mesh(embedded);
+          m_i32Mesh = get_scene()->get_mesh_count() - 1;
+          return embedded->load_embedded(reader, version);
+        }},
+       {CHUNK_OLD_COLORS, {1},
+        [&](uint32_t) {
+          if (!get_scene() || m_i32Mesh <= 0 || m_i32Mesh >= get_scene()->get_mesh_count()) return STATUS_OK;
+          return get_scene()->get_mesh(m_i32Mesh)->load_colors(reader);
+        }},
        {CHUNK_MESH, {1}, mesh},
        {CHUNK_POS_TRACK, {1}, [&](uint32_t) { return load_track(reader, m_pPosTrack); }},
        {CHUNK_ROT_TRACK, {1}, [&](uint32_t) { return load_track(reader, m_pRotTrack); }},
