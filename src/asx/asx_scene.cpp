@@ -106,7 +106,7 @@ FileHandleC* AsxSceneC::get_reference_file(int index) const {
 
 ClassFamilyIdC AsxSceneC::get_family_id() const { return ClassFamilyIdC(FAMILY_SCENE_DATA); }
 
-ClassKeyC AsxSceneC::get_class_id() const { return ASX_SCENE_IMPORTER_CLASS_ID; }
+ClassKeyC AsxSceneC::get_class_id() const { return PluginClass::ASX_SCENE_IMPORTER_CLASS_INFO.m_rClassId; }
 
 ClassKeyC AsxSceneC::get_default_effect() const { return ASX_PLAYER_EFFECT_CLASS_ID; }
 
@@ -260,3 +260,7 @@ uint32_t AsxSceneC::load(ChunkReaderC* reader) {
     }
   });
 }
+
+namespace PluginClass {
+SimpleClassDescC<AsxSceneC> ASX_SCENE_IMPORTER_DESC{ASX_SCENE_IMPORTER_CLASS_INFO};
+}  // namespace PluginClass

@@ -16,6 +16,7 @@
 #include "asx/asx_material.h"
 #include "asx/asx_mesh.h"
 #include "asx/asx_node.h"
+#include "plugin/class_desc.h"
 #include "plugin/imported_file.h"
 
 class AsxSceneC : public ImportableC {
@@ -114,3 +115,7 @@ class AsxSceneC : public ImportableC {
   int32_t m_i32FirstFrame = 0;
   int32_t m_i32LastFrame = 0;
 };
+
+namespace PluginClass {
+extern SimpleClassDescC<AsxSceneC> ASX_SCENE_IMPORTER_DESC;
+}  // namespace PluginClass
