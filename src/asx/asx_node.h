@@ -7,6 +7,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "math/mat4.h"
@@ -55,6 +56,8 @@ class AsxNodeC {
   AsxAttributeGroupC* get_attribute_group() const { return m_pAttributes.get(); }
   // Takes ownership (null removes the group).
   void set_attribute_group(AsxAttributeGroupC* group);
+  // Exchanges the two nodes' groups (re-import keeping the old attributes).
+  void swap_attribute_group(AsxNodeC& other) { std::swap(m_pAttributes, other.m_pAttributes); }
 
   // Null is ignored.
   void add_file_ref(FileHandleC* file);

@@ -23,6 +23,11 @@ constexpr size_t PATH_MAX_LENGTH = 255;
 
 char g_acInfo[256];
 
+void collect_pre_order(AsxNodeC* node, std::vector<AsxNodeC*>& out) {
+  out.push_back(node);
+  for (int i = 0; i < node->get_child_count(); ++i) collect_pre_order(node->get_child(i), out);
+}
+
 template <class T>
 void save_each(ChunkWriterC* writer, uint32_t id, const std::vector<T*>& list, size_t first = 0) {
   for (size_t i = first; i < list.size(); ++i) {
@@ -160,6 +165,38 @@ void AsxSceneC::number_all_nodes() {
   int32_t counter = 0;
   for (AsxNodeC* root : m_rRoots) number_nodes(root, counter);
   m_bRefsBuilt = false;
+}
+
+void AsxSceneC::take_parsed(AsxSceneC& parsed, const std::string& path, bool file_attributes) {
+  if (!file_attributes && !m_rRoots.empty()) {
+    std::vector<AsxNodeC*> old_nodes;
+    std::vector<AsxNodeC*> new_nodes;
+    for (AsxNodeC* root : m_rRoots) collect_pre_order(root, old_nodes);
+    for (AsxNodeC* root : parsed.m_rRoots) collect_pre_order(root, new_nodes);
+    for (AsxNodeC* old_node : old_nodes) {
+      for (AsxNodeC* new_node : new_nodes) {
+        if (new_node->get_name() == old_node->get_name()) {
+          new_node->swap_attribute_group(*old_node);
+          break;
+        }
+      }
+    }
+  }
+  destroy_contents();
+  m_rMaterials = std::move(parsed.m_rMaterials);
+  m_rMeshes = std::move(parsed.m_rMeshes);
+  m_rRoots = std::move(parsed.m_rRoots);
+  m_rCameras = std::move(parsed.m_rCameras);
+  m_rLights = std::move(parsed.m_rLights);
+  parsed.m_rMaterials.clear();
+  parsed.m_rRoots.clear();
+  parsed.m_rCameras.clear();
+  parsed.m_rLights.clear();
+  parsed.m_rMeshes.assign(1, new AsxMeshC());
+  if (m_rMeshes.empty()) m_rMeshes.push_back(new AsxMeshC());
+  set_timing(parsed.m_i32FrameSpeed, parsed.m_i32TicksPerFrame, parsed.m_i32FirstFrame, parsed.m_i32LastFrame);
+  m_sPath = path;
+  number_all_nodes();
 }
 
 // ---- storage ---------------------------------------------------------------------

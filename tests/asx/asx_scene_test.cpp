@@ -222,3 +222,42 @@ TEST(AsxScene, TruncatedAnywhere) {
 }
 
 }  // namespace
+
+namespace {
+
+// Re-importing: the new nodes keep the custom attributes (with their keys)
+// of the old nodes of the same name, unless the file's are asked for.
+TEST(AsxScene, ReimportKeepsAttributesByNodeName) {
+  for (bool file_attributes : {false, true}) {
+    SCOPED_TRACE(file_attributes);
+    const std::unique_ptr<AsxSceneC> scene = sample_scene();
+    const float edited = 42.0f;
+    AsxNodeC* old_a1 = scene->get_root(0)->get_child(0);
+    static_cast<FloatParamC*>(old_a1->get_attribute(0))->set_value(0, &edited);
+    AsxSceneC parsed;
+    parsed.set_timing(25, 80, 1, 50);
+    AsxObjectC* root = named_object("R");
+    AsxObjectC* a1 = named_object("A1");
+    a1->add_attribute(new FloatParamC(nullptr, "speed", 1.0f, 0, 1, true, 0, 0, 0.01f));
+    root->add_child(a1);
+    root->add_child(named_object("new"));
+    parsed.add_root(root);
+    scene->take_parsed(parsed, "again.asx", file_attributes);
+    EXPECT_STREQ(scene->get_file_name(), "again.asx");
+    EXPECT_EQ(scene->get_root_count(), 1);
+    EXPECT_EQ(scene->get_mesh_count(), 1);
+    EXPECT_EQ(scene->get_camera_count(), 0);
+    EXPECT_EQ(scene->get_end_label(nullptr), 50.0f);
+    EXPECT_EQ(parsed.get_root_count(), 0);
+    EXPECT_NE(parsed.get_mesh(0), nullptr);
+    AsxNodeC* new_a1 = scene->get_root(0)->get_child(0);
+    EXPECT_EQ(new_a1->get_index(), 1);
+    EXPECT_EQ(new_a1->get_scene(), scene.get());
+    float value = 0;
+    static_cast<FloatParamC*>(new_a1->get_attribute(0))->get_value(0, &value);
+    EXPECT_EQ(value, file_attributes ? 1.0f : 42.0f);
+    EXPECT_EQ(scene->get_root(0)->get_child(1)->get_attribute_count(), 0);  // no namesake
+  }
+}
+
+}  // namespace
