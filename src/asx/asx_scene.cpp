@@ -7,6 +7,7 @@
 #include "io/chunk_loop.h"
 #include "io/chunk_reader.h"
 #include "io/chunk_writer.h"
+#include "platform/debug_output.h"
 #include "plugin/builtin_class_info.h"
 #include "timeline/time_base.h"
 
@@ -235,13 +236,21 @@ uint32_t AsxSceneC::save(ChunkWriterC* writer) {
 void AsxSceneC::attach(AsxNodeC* node, int32_t parent) {
   if (parent != -1) {
     for (AsxNodeC* root : m_rRoots) {
-      if (AsxNodeC* found = find_node_by_index(root, parent)) {
-        found->add_child(node);
-        return;
+      AsxNodeC* found = find_node_by_index(root, parent);
+      if (!found) continue;
+      const auto depth = m_rLoadDepths.find(parent);
+      const int below = (depth == m_rLoadDepths.end() ? 0 : depth->second) + 1;
+      if (below >= ASX_MAX_TREE_DEPTH) {
+        debug_printf("ASX scene: node %d is too deep below node %d; kept as a root\n", node->get_index(), parent);
+        break;
       }
+      found->add_child(node);
+      m_rLoadDepths[node->get_index()] = below;
+      return;
     }
   }
   m_rRoots.push_back(node);
+  m_rLoadDepths[node->get_index()] = 0;
 }
 
 uint32_t AsxSceneC::load_node(ChunkReaderC* reader, AsxNodeC* node, bool with_kind) {
@@ -258,6 +267,7 @@ uint32_t AsxSceneC::load_node(ChunkReaderC* reader, AsxNodeC* node, bool with_ki
   // The node joins the tree before loading, so what it read stays in the
   // scene even when its load fails.
   node->set_kind(kind);
+  node->set_index(own);
   attach(node, parent);
   const uint32_t status = node->load(reader);
   node->set_index(own);
@@ -266,7 +276,9 @@ uint32_t AsxSceneC::load_node(ChunkReaderC* reader, AsxNodeC* node, bool with_ki
 
 uint32_t AsxSceneC::load(ChunkReaderC* reader) {
   m_bRefsBuilt = false;
-  return read_chunks(reader, [&](uint32_t id, uint32_t version) -> uint32_t {
+  m_rLoadDepths.clear();
+  for (AsxNodeC* root : m_rRoots) m_rLoadDepths[root->get_index()] = 0;
+  const uint32_t status = read_chunks(reader, [&](uint32_t id, uint32_t version) -> uint32_t {
     switch (id) {
       case CHUNK_HEAD: {
         if (version != 1) return STATUS_OK;
@@ -296,6 +308,8 @@ uint32_t AsxSceneC::load(ChunkReaderC* reader) {
         return STATUS_OK;
     }
   });
+  m_rLoadDepths.clear();
+  return status;
 }
 
 namespace PluginClass {

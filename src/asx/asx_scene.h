@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "asx/asx_camera.h"
@@ -18,6 +19,8 @@
 #include "asx/asx_node.h"
 #include "plugin/class_desc.h"
 #include "plugin/imported_file.h"
+
+constexpr int ASX_MAX_TREE_DEPTH = 1024;
 
 class AsxSceneC : public ImportableC {
  public:
@@ -36,7 +39,8 @@ class AsxSceneC : public ImportableC {
   // and 0x6000 camera nodes, each with its parent's number and its own.
   uint32_t save(ChunkWriterC* writer) override;
   // Appends what it reads; nodes attach to the stored parent number, or
-  // become roots when no node has it.
+  // become roots when no node has it, or when the tree would grow deeper
+  // than ASX_MAX_TREE_DEPTH (every walk over the tree recurses).
   uint32_t load(ChunkReaderC* reader) override;
 
   const char* get_file_name() const override { return m_sPath.c_str(); }
@@ -107,6 +111,8 @@ class AsxSceneC : public ImportableC {
   void save_node(ChunkWriterC* writer, AsxNodeC* node, int32_t parent);
   uint32_t load_node(ChunkReaderC* reader, AsxNodeC* node, bool with_kind);
   void attach(AsxNodeC* node, int32_t parent);
+  // Depth of each node number attached during the current load.
+  std::unordered_map<int32_t, int> m_rLoadDepths;
   void build_refs(const AsxNodeC* node) const;
 
   std::string m_sPath;

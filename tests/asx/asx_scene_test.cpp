@@ -261,3 +261,26 @@ TEST(AsxScene, ReimportKeepsAttributesByNodeName) {
 }
 
 }  // namespace
+
+namespace {
+
+// A stored chain of nodes each under the one before stops growing at the
+// depth limit, so no walk over the tree runs out of stack.
+TEST(AsxScene, StoredTreeDepthIsBounded) {
+  const int chain = ASX_MAX_TREE_DEPTH + 10;
+  ByteBuilderC chunks;
+  for (int i = 0; i < chain; ++i) {
+    const ByteBuilderC c = object_chunk(2, i - 1, i, "n");
+    chunks.raw(c.bytes().data(), c.size());
+  }
+  AsxSceneC scene;
+  AsxChunkSourceC source(chunks);
+  ASSERT_EQ(source.load(scene), STATUS_OK);
+  int depth = 0;
+  for (const AsxNodeC* node = scene.get_root(0); node->get_child_count() > 0; node = node->get_child(0)) ++depth;
+  EXPECT_EQ(depth, ASX_MAX_TREE_DEPTH - 1);
+  EXPECT_EQ(scene.get_root_count(), 2);  // the rest carries on under a new root
+  EXPECT_EQ(scene.get_root(1)->get_index(), ASX_MAX_TREE_DEPTH);
+}
+
+}  // namespace
