@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+#include "asx/asx_scene.h"
 #include "device/opengl_device.h"
 #include "effects/rotosphere_effect.h"
 #include "effects/ximage_effect.h"
@@ -14,6 +15,7 @@ void register_builtin_classes(ClassRegistryC& registry) {
   // In registration order; each class adds its descriptor here as it lands.
   const std::initializer_list<PluginClass::ClassDescC*> table = {
       &g_rOpenGLDeviceDesc,
+      &PluginClass::ASX_SCENE_IMPORTER_DESC,
       &PluginClass::XIMAGE_EFFECT_DESC,
       &PluginClass::JPG_IMPORTER_DESC,
       &PluginClass::JPG_JP2_IMPORTER_DESC,
