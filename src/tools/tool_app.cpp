@@ -39,7 +39,8 @@ void add_completion_command(CLI::App& tool) {
   CLI::App* c = tool.add_subcommand("completion", "print a shell completion script");
   c->add_option("SHELL", *shell, "the shell (bash)")->type_name("")->required()->check(CLI::IsMember({"bash"}));
   c->footer("Load it with: source <(kalindro completion bash)");
-  c->callback([&tool] { std::cout << bash_completion_script(tool); });
+  // The callback holds the parsed value's storage for as long as the option lives.
+  c->callback([shell, &tool] { std::cout << bash_completion_script(tool); });
 }
 
 // The subcommand the command line chose, or the tool itself.
