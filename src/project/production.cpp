@@ -158,14 +158,13 @@ uint32_t ProductionC::load_file_entry(ChunkReaderC* reader, uint32_t version, st
       return status;
     }
   }
+  // A class id or name cut off by the end of the data still goes to the
+  // registry: a class it cannot make is listed like any missing one, and a
+  // class it can make fails in its own load on the spent reader.
   ClassKeyC id;
   std::string class_name;
   read_class_key(reader, id);
-  uint32_t status = reader->read_string(class_name);
-  if (status != STATUS_OK) {
-    entries.push_back(nullptr);
-    return status;
-  }
+  reader->read_string(class_name);
   ImportableC* importable = create_as<ImportableC>(m_pRegistry, id);
   if (!importable) {
     reader->add_error(("- Load File: Importable " + class_name + id.to_text() +
@@ -174,7 +173,7 @@ uint32_t ProductionC::load_file_entry(ChunkReaderC* reader, uint32_t version, st
     entries.push_back(nullptr);
     return STATUS_READ_ERROR;
   }
-  status = importable->load(reader);
+  const uint32_t status = importable->load(reader);
   FileHandleC* handle = m_pFileList->add_importable(importable, nullptr);
   handle->set_parent(parent);
   handle->set_flags(flags);
@@ -186,8 +185,7 @@ uint32_t ProductionC::load_device_driver(ChunkReaderC* reader) {
   ClassKeyC id;
   std::string name;
   read_class_key(reader, id);
-  const uint32_t status = reader->read_string(name);
-  if (status != STATUS_OK) return status;
+  reader->read_string(name);  // a short read shows in the load below or as a missing class
   DeviceDriverC* driver = create_as<DeviceDriverC>(m_pRegistry, id);
   if (!driver) {
     reader->add_error(
