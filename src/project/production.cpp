@@ -5,6 +5,7 @@
 #include "io/chunk_loop.h"
 #include "io/chunk_reader.h"
 #include "io/chunk_writer.h"
+#include "io/whole_file.h"
 #include "platform/message_box.h"
 #include "plugin/class_registry.h"
 #include "plugin/imported_file.h"
@@ -208,14 +209,19 @@ uint32_t ProductionC::save_to_memory(std::vector<uint8_t>& out) {
 }
 
 uint32_t ProductionC::save_to_file(const char* path) {
-  ImportListIndexMapC indices(m_pFileList);
-  FileIndexWriterC<FileChunkWriterC> writer;
-  writer.set_file_index_map(&indices);
-  const uint32_t opened = writer.open_file(path);
-  if (opened != STATUS_OK) return opened;
-  const uint32_t status = save_project(&writer);
-  const uint32_t closed = writer.close();
-  return status != STATUS_OK ? status : closed;
+  // Built in memory first, so a failed write leaves no partial project.
+  std::vector<uint8_t> bytes;
+  const uint32_t status = save_to_memory(bytes);
+  if (status != STATUS_OK) return status;
+  switch (write_whole_file(path, bytes.data(), bytes.size())) {
+    case WriteFileE::OK:
+      return STATUS_OK;
+    case WriteFileE::CANNOT_CREATE:
+      return STATUS_NOT_OPEN;
+    case WriteFileE::CANNOT_WRITE:
+      break;
+  }
+  return STATUS_WRITE_ERROR;
 }
 
 uint32_t ProductionC::save_project(ChunkWriterC* writer) {
