@@ -16,7 +16,9 @@ std::string file_name_and_extension(const std::string& path) {
 
 MusicC::MusicC() : m_rSound(&m_rLibrary), m_bInitialised(false), m_pStream(nullptr), m_i32Channel(-1) {}
 
-MusicC::~MusicC() { shutdown(); }
+// The player's own shutdown is the traced one; a player given up after a
+// failed start writes no more calls, so the library closes itself untraced.
+MusicC::~MusicC() = default;
 
 bool MusicC::open_music(const void* data, int size, const std::string& music_file) {
   if (!m_rSound.init(MUSIC_MIX_RATE, MUSIC_MAX_CHANNELS, MUSIC_INIT_FLAGS)) {

@@ -5,7 +5,8 @@
 // through the call trace (audio/sound_trace.h), in the player's order.
 //
 // Lifecycle: open_music -> start -> get_position_ms per frame -> stop_music ->
-// shutdown (also run by the destructor). A failed library start or stream
+// shutdown. Destroyed without shutdown, the library still closes the stream
+// and the device, but writes nothing to the trace. A failed library start or stream
 // open is not fatal: has_stream() is false and the caller times the
 // production by another clock. Main thread only.
 #include <string>

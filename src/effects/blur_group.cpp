@@ -186,11 +186,12 @@ void BlurGroupC::eval(int32_t time) {
 
 int BlurGroupC::get_copy_count() const {
   if (!m_bEnabled) return 1;
-  // Wide enough for six 16-bit factors; a grid beyond int's range is capped.
-  int64_t count = 1;
-  for (const SectionC& c : m_rSection) count *= c.m_i16Frames;
-  if (count < 0) return 0;
-  return count > INT32_MAX ? INT32_MAX : static_cast<int>(count);
+  // The product wraps like a 32-bit int: a grid whose product overflows to a
+  // negative value has no copies at all.
+  uint32_t count = 1;
+  for (const SectionC& c : m_rSection) count *= static_cast<uint32_t>(static_cast<int32_t>(c.m_i16Frames));
+  const int32_t wrapped = static_cast<int32_t>(count);
+  return wrapped < 0 ? 0 : wrapped;
 }
 
 bool BlurGroupC::get_copy(int k, Affine2C& transform, RgbaColorC& color, int32_t& time, CrtRandomC& random) const {

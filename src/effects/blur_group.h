@@ -29,6 +29,11 @@ constexpr int32_t BLUR_STEP_EXPONENTIAL = 4;
 enum BlurSectionE : int { BLUR_TIME, BLUR_ROTATION, BLUR_MOVE_X, BLUR_MOVE_Y, BLUR_SCALE_X, BLUR_SCALE_Y };
 constexpr int BLUR_SECTION_COUNT = 6;
 
+// Copies drawn per frame at most. A copy's index is cut to 16 bits, so no
+// trail has more different copies than this, while six sections of 30
+// frames would ask for 729 million quads.
+constexpr int BLUR_MAX_DRAWN_COPIES = 65536;
+
 class BlurGroupC : public ChunkedParamGroupC {
  public:
   BlurGroupC(EffectC* effect, int32_t group_id);
@@ -38,7 +43,8 @@ class BlurGroupC : public ChunkedParamGroupC {
   // Reads the parameters at `time` into the cache.
   virtual void eval(int32_t time);
   // 1 when the trail is off; else the product of the sections' frame
-  // counts (1 for a disabled section), 0 when that is negative.
+  // counts (1 for a disabled section) wrapped to 32 bits, 0 when that is
+  // negative. Drawing takes at most BLUR_MAX_DRAWN_COPIES of them.
   virtual int get_copy_count() const;
   // Copy k: sets `transform`, replaces the alpha of `color` and may move
   // `time` back; false when the copy is not drawn (alpha <= 0). Random

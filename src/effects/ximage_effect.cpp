@@ -2,6 +2,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
@@ -126,7 +127,7 @@ void XImageEffectC::build_quads(int32_t t, const Vec2C& half) {
   // come from the process-wide generator, which later draws continue.
   CrtRandomC& random = crt_process_generator();
   random.seed(static_cast<uint32_t>(t));
-  const int count = m_pBlurGroup->get_copy_count();
+  const int count = std::min(m_pBlurGroup->get_copy_count(), BLUR_MAX_DRAWN_COPIES);
   Rect2C box({FLT_MAX, FLT_MAX}, {-FLT_MAX, -FLT_MAX});
   const bool border = m_pBorderGroup->is_enabled();
   const float border_size = static_cast<float>(m_pBorderGroup->get_size());

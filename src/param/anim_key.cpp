@@ -50,7 +50,8 @@ uint32_t KeyframeC::save(ChunkWriterC* writer) {
 uint32_t KeyframeC::load(ChunkReaderC* reader) {
   uint8_t format = 0;
   uint32_t status = reader->read_u8(format);
-  if (status != STATUS_OK || (format != 1 && format != 2)) return status;
+  // Formats up to 2 share one layout (0 included); a later one is not read.
+  if (status != STATUS_OK || format > KEY_FORMAT) return status;
 
   uint8_t count = 0;
   reader->read_u8(count);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "io/whole_file.h"
 #include "player/fatal_error.h"
 #include "player/player_state.h"
 #include "player/startup.h"
@@ -47,13 +48,7 @@ bool export_one(const ExportC& item, const std::string& directory, ResourceLooku
   char path[PATH_MAX];
   const int length = std::snprintf(path, sizeof path, "%s%s", directory.c_str(), item.m_sFileName);
   if (length < 0 || static_cast<size_t>(length) >= sizeof path) return false;
-  FILE* file = std::fopen(path, "wb");
-  if (file == nullptr) return false;
-  // A short write (a full disk) may only show when the buffer is flushed, so
-  // the close counts as much as the write.
-  const bool written = std::fwrite(bytes.m_pData, 1, bytes.m_uiSize, file) == bytes.m_uiSize;
-  const bool closed = std::fclose(file) == 0;
-  return written && closed;
+  return write_whole_file(path, bytes.m_pData, bytes.m_uiSize) == WriteFileE::OK;
 }
 
 template <size_t N>

@@ -5,6 +5,7 @@
 #include "io/chunk_loop.h"
 #include "io/chunk_reader.h"
 #include "io/chunk_writer.h"
+#include "io/whole_file.h"
 #include "platform/message_box.h"
 #include "plugin/class_registry.h"
 #include "plugin/imported_file.h"
@@ -158,14 +159,13 @@ uint32_t ProductionC::load_file_entry(ChunkReaderC* reader, uint32_t version, st
       return status;
     }
   }
+  // A class id or name cut off by the end of the data still goes to the
+  // registry: a class it cannot make is listed like any missing one, and a
+  // class it can make fails in its own load on the spent reader.
   ClassKeyC id;
   std::string class_name;
   read_class_key(reader, id);
-  uint32_t status = reader->read_string(class_name);
-  if (status != STATUS_OK) {
-    entries.push_back(nullptr);
-    return status;
-  }
+  reader->read_string(class_name);
   ImportableC* importable = create_as<ImportableC>(m_pRegistry, id);
   if (!importable) {
     reader->add_error(("- Load File: Importable " + class_name + id.to_text() +
@@ -174,7 +174,7 @@ uint32_t ProductionC::load_file_entry(ChunkReaderC* reader, uint32_t version, st
     entries.push_back(nullptr);
     return STATUS_READ_ERROR;
   }
-  status = importable->load(reader);
+  const uint32_t status = importable->load(reader);
   FileHandleC* handle = m_pFileList->add_importable(importable, nullptr);
   handle->set_parent(parent);
   handle->set_flags(flags);
@@ -186,8 +186,7 @@ uint32_t ProductionC::load_device_driver(ChunkReaderC* reader) {
   ClassKeyC id;
   std::string name;
   read_class_key(reader, id);
-  const uint32_t status = reader->read_string(name);
-  if (status != STATUS_OK) return status;
+  reader->read_string(name);  // a short read shows in the load below or as a missing class
   DeviceDriverC* driver = create_as<DeviceDriverC>(m_pRegistry, id);
   if (!driver) {
     reader->add_error(
@@ -210,14 +209,19 @@ uint32_t ProductionC::save_to_memory(std::vector<uint8_t>& out) {
 }
 
 uint32_t ProductionC::save_to_file(const char* path) {
-  ImportListIndexMapC indices(m_pFileList);
-  FileIndexWriterC<FileChunkWriterC> writer;
-  writer.set_file_index_map(&indices);
-  const uint32_t opened = writer.open_file(path);
-  if (opened != STATUS_OK) return opened;
-  const uint32_t status = save_project(&writer);
-  const uint32_t closed = writer.close();
-  return status != STATUS_OK ? status : closed;
+  // Built in memory first, so a failed write leaves no partial project.
+  std::vector<uint8_t> bytes;
+  const uint32_t status = save_to_memory(bytes);
+  if (status != STATUS_OK) return status;
+  switch (write_whole_file(path, bytes.data(), bytes.size())) {
+    case WriteFileE::OK:
+      return STATUS_OK;
+    case WriteFileE::CANNOT_CREATE:
+      return STATUS_NOT_OPEN;
+    case WriteFileE::CANNOT_WRITE:
+      break;
+  }
+  return STATUS_WRITE_ERROR;
 }
 
 uint32_t ProductionC::save_project(ChunkWriterC* writer) {

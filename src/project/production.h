@@ -45,6 +45,8 @@ class ProductionC {
   // entries, composition. References to imported files are written as their
   // entry indices.
   uint32_t save_to_memory(std::vector<uint8_t>& out);
+  // The same bytes as the whole file `path`; a failed write leaves no partial
+  // file (STATUS_NOT_OPEN: cannot be created, STATUS_WRITE_ERROR: not written).
   uint32_t save_to_file(const char* path);
 
   // Called with 0 before the first chunk and with position / size after each

@@ -75,11 +75,12 @@ uint32_t TimelineLayerC::load_header(ChunkReaderC* reader) {
 }
 
 uint32_t TimelineLayerC::load_effect(ChunkReaderC* reader) {
+  // Cut off by the end of the data, the id or name still goes to the
+  // registry, so a class it cannot make is listed as missing.
   ClassKeyC id;
   std::string class_name;
-  uint32_t status = read_class_key(reader, id);
-  if (status == STATUS_OK) status = reader->read_string(class_name);
-  if (status != STATUS_OK) return status;
+  read_class_key(reader, id);
+  reader->read_string(class_name);
 
   ClassRegistryC* registry = reader->get_context();
   PluginObjectC* object = registry ? registry->create_object(id) : nullptr;
@@ -92,7 +93,7 @@ uint32_t TimelineLayerC::load_effect(ChunkReaderC* reader) {
     reader->add_error(text.c_str());
     return STATUS_READ_ERROR;
   }
-  status = effect->load(reader);
+  const uint32_t status = effect->load(reader);
   add_effect(effect);
   return status;
 }

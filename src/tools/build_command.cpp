@@ -1,6 +1,8 @@
 #include "tools/build_command.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -50,7 +52,7 @@ int build(const BuildOptionsC& o, const ToolRunC& run) {
   const fs::path out_folder = fs::path(o.m_sOutput).parent_path();
   if (!out_folder.empty()) fs::create_directories(out_folder, ec);
   if (production.save_to_file(o.m_sOutput.c_str()) != 0) {
-    std::fprintf(stderr, "kalindro build: cannot write \"%s\"\n", o.m_sOutput.c_str());
+    std::fprintf(stderr, "kalindro build: cannot write \"%s\": %s\n", o.m_sOutput.c_str(), std::strerror(errno));
     return 1;
   }
   const CompositionC* c = production.get_composition();

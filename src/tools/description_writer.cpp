@@ -1,12 +1,12 @@
 #include "tools/description_writer.h"
 
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <vector>
 
 #include "device/device_driver.h"
 #include "image/image_importable.h"
+#include "io/whole_file.h"
 #include "param/param_group.h"
 #include "param/param_walk.h"
 #include "param/parameter.h"
@@ -268,9 +268,7 @@ class DescriberC {
     }
     m_vWrittenNames.push_back(name);
     const fs::path path = m_rFilesFolder / name;
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!file) throw DescribeErrorC{"cannot write \"" + path.string() + "\""};
+    if (write_whole_file(path.c_str(), bytes.data(), bytes.size()) != WriteFileE::OK) throw DescribeErrorC{"cannot write \"" + path.string() + "\""};
     return path;
   }
 

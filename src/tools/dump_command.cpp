@@ -1,12 +1,14 @@
 #include "tools/dump_command.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "io/whole_file.h"
 #include "platform/message_box.h"
 #include "plugin/class_registry.h"
 #include "project/production.h"
@@ -81,10 +83,8 @@ int dump(const DumpOptionsC& o, const ToolRunC& run) {
   } else {
     std::error_code ec;
     if (!base.empty()) fs::create_directories(base, ec);
-    std::ofstream out(o.m_sOutput, std::ios::binary | std::ios::trunc);
-    out << text;
-    if (!out) {
-      std::fprintf(stderr, "kalindro dump: cannot write \"%s\"\n", o.m_sOutput.c_str());
+    if (write_whole_file(o.m_sOutput.c_str(), text.data(), text.size()) != WriteFileE::OK) {
+      std::fprintf(stderr, "kalindro dump: cannot write \"%s\": %s\n", o.m_sOutput.c_str(), std::strerror(errno));
       return 1;
     }
   }

@@ -58,24 +58,15 @@ std::vector<uint8_t> read_input(const std::string& path, const char* role) {
 }
 
 void write_executable(const std::string& path, const std::vector<uint8_t>& bytes) {
-  errno = 0;
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) throw PackErrorC(system_error("cannot create output", path), 1);
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  const int saved_errno = errno;
-  const bool closed = std::fclose(file) == 0;
-  if (!written || !closed) {
-    if (!written) errno = saved_errno;
-    const std::string text = system_error("cannot write output", path);
-    struct stat st {};
-    if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) std::remove(path.c_str());  // never a device
-    throw PackErrorC(text, 1);
+  switch (write_whole_file(path.c_str(), bytes.data(), bytes.size(), true)) {
+    case WriteFileE::OK:
+      return;
+    case WriteFileE::CANNOT_CREATE:
+      throw PackErrorC(system_error("cannot create output", path), 1);
+    case WriteFileE::CANNOT_WRITE:
+      break;
   }
-  // chmod +x: execute wherever reading is allowed.
-  struct stat st {};
-  if (stat(path.c_str(), &st) != 0 || chmod(path.c_str(), st.st_mode | ((st.st_mode & 0444) >> 2)) != 0) {
-    throw PackErrorC(system_error("cannot make output executable", path), 1);
-  }
+  throw PackErrorC(system_error("cannot write output", path), 1);
 }
 
 int pack(const PackOptionsC& options) {

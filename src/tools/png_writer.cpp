@@ -4,24 +4,41 @@
 
 #include <cstdio>
 
+#include "io/whole_file.h"
+
+namespace {
+
+void append_to_vector(png_structp png, png_bytep data, png_size_t length) {
+  auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+  out->insert(out->end(), data, data + length);
+}
+
+void flush_nothing(png_structp) {}
+
+// No local changes after the jump point, so a libpng error cannot leave one stale.
+bool encode(png_structp png, png_infop info, int width, int height, int channels, const std::vector<uint8_t>& pixels,
+            std::vector<uint8_t>& out) {
+  if (setjmp(png_jmpbuf(png)) != 0) return false;
+  png_set_write_fn(png, &out, append_to_vector, flush_nothing);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+               channels == 4 ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  for (int y = 0; y < height; ++y) png_write_row(png, pixels.data() + static_cast<size_t>(y) * width * channels);
+  png_write_end(png, info);
+  return true;
+}
+
+}  // namespace
+
 bool write_png(const std::string& path, int width, int height, int channels, const std::vector<uint8_t>& pixels) {
   if (channels != 3 && channels != 4) return false;
   if (width <= 0 || height <= 0 || pixels.size() < static_cast<size_t>(width) * height * channels) return false;
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return false;
+  // Encoded in memory, then written whole: a failed write leaves no partial picture.
+  std::vector<uint8_t> encoded;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
-  bool ok = false;
-  if (png && info && setjmp(png_jmpbuf(png)) == 0) {
-    png_init_io(png, file);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-                 channels == 4 ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < height; ++y) png_write_row(png, pixels.data() + static_cast<size_t>(y) * width * channels);
-    png_write_end(png, info);
-    ok = true;
-  }
+  const bool ok = png && info && encode(png, info, width, height, channels, pixels, encoded);
   png_destroy_write_struct(&png, &info);
-  return std::fclose(file) == 0 && ok;
+  return ok && write_whole_file(path.c_str(), encoded.data(), encoded.size()) == WriteFileE::OK;
 }

@@ -1,6 +1,8 @@
 #include "tools/render_command.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -98,9 +100,11 @@ int render(const RenderOptionsC& o, const ToolRunC& run) {
     player.draw_frame(device, t);
     int w = 0, h = 0;
     const std::string path = (std::filesystem::path(o.m_sOutDir) / file).string();
+    errno = 0;
     if (!gl->read_frame_rgb(rgb, w, h) || !write_png_rgb(path, w, h, rgb)) {
       progress.finish();
-      std::fprintf(stderr, "kalindro render: cannot write %s\n", path.c_str());
+      std::fprintf(stderr, "kalindro render: cannot write %s%s%s\n", path.c_str(), errno ? ": " : "",
+                   errno ? std::strerror(errno) : "");
       status = 1;
       break;
     }

@@ -176,6 +176,38 @@ TEST_F(XImageGeometryTest, NoVisibleCopy) {
   EXPECT_FALSE(m_pFx->hit_test({0, 0}));
 }
 
+// Six sections multiply their frame counts as 32-bit ints: a product that
+// wraps negative draws nothing, one that fits but cannot be drawn is cut to
+// the copies that differ.
+TEST_F(XImageGeometryTest, TrailSizes) {
+  struct Case {
+    int32_t frames;  // in each of the six sections
+    int count;
+    size_t quads;
+  };
+  const Case cases[] = {
+      {6, 46656, 46656},
+      {40, 0, 0},                                          // 40^6 wraps to -198967296
+      {42, 1194064448, size_t{BLUR_MAX_DRAWN_COPIES}},    // wraps back to positive
+      {30, 729000000, size_t{BLUR_MAX_DRAWN_COPIES}},
+  };
+  ParamGroupC* trail = group(BLUR);
+  set_int(trail, TRAIL_ENABLED, 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.frames);
+    for (int32_t section : {1, 7, 14, 21, 28, 35}) {
+      set_int(trail, section, 1);
+      set_int(trail, section + 1, c.frames);
+    }
+    auto* blur = dynamic_cast<BlurGroupC*>(trail);
+    ASSERT_NE(blur, nullptr);
+    blur->eval(0);
+    ASSERT_EQ(blur->get_copy_count(), c.count);
+    m_pFx->eval_and_draw(0, &m_rNoDevices, nullptr);
+    EXPECT_EQ(m_pFx->get_quads().size(), c.quads);
+  }
+}
+
 // The frame time seeds the run-time generator, so a random trail is the
 // same whenever a frame is drawn: seed 1 gives 41 first, seed 2 gives 45.
 TEST_F(XImageGeometryTest, RandomTrailSeededWithTheFrameTime) {

@@ -472,6 +472,30 @@ TEST(KeyPayload, ForeignComponentCountsAndFormats) {
   EXPECT_EQ(old.reader().get_file_patch_count(), 0);
 }
 
+// Formats 0, 1 and 2 read the same way; only a larger one stops the read.
+TEST(KeyPayload, FormatByte) {
+  struct Case {
+    uint8_t format;
+    int32_t time;
+    float value;
+  };
+  const Case cases[] = {{0, 99, 4}, {1, 99, 4}, {2, 99, 4}, {3, 12, 7}, {255, 12, 7}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.format));
+    KeyframeC key(1);
+    key.set_time(12);
+    const float seven = 7;
+    key.set_values(&seven);
+    ChunkSourceC source(ByteBuilderC().u8(c.format).u8(1).f32(4).u32(99).u8(0)
+                            .f32(0).f32(0).f32(0).f32(0).f32(0));
+    ASSERT_EQ(source.load(key), STATUS_OK);
+    EXPECT_EQ(key.get_time(), c.time);
+    float v = 0;
+    key.get_values(&v);
+    EXPECT_EQ(v, c.value);
+  }
+}
+
 // ---- tracks on disk --------------------------------------------------------
 
 TEST(TrackPersistence, FloatTrackRoundTripsByteForByte) {

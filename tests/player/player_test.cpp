@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/audio_test_support.h"
 #include "platform/message_box.h"
 #include "support/byte_builder.h"
 #include "support/fake_audio_output.h"
@@ -235,6 +236,48 @@ TEST(PlayerStart, AFailingDeviceEndsTheRunWithItsBox) {
       EXPECT_EQ(device->m_i32InitWidth, 320);
     }
     set_message_sink(nullptr);
+  }
+}
+
+// A run that fails at the graphics device leaves the player to be destroyed;
+// the sound trace ends with the calls that opened the music.
+TEST(PlayerStart, AFailedRunWritesNoClosingCallsToTheTrace) {
+  const std::vector<uint8_t> ding = read_file_bytes(std::string(KALINDRO_TEST_DATA_DIR) + "/ding.mp3");
+  const struct {
+    const char* what;
+    bool music;
+    std::vector<std::string> calls;  // the start of each traced line
+  } cases[] = {
+      {"no music", false, {"Called: FSOUND_Init("}},
+      {"music from memory", true, {"Called: FSOUND_Init(", "Called: FSOUND_Stream_OpenFile("}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDirC dir;
+    const std::string trace = dir.file("trace.txt");
+    {
+      ScopedEnvC traced("KALINDRO_SOUND_TRACE", trace.c_str());
+      PlayerC player;
+      player.get_registry().add_descriptor(&g_rNullDeviceDesc);
+      player.init(nullptr, false);
+      if (c.music) player.set_music_data(ding.data(), static_cast<int>(ding.size()));
+      const std::vector<uint8_t> bytes = project_bytes(1, 2048);
+      ASSERT_EQ(player.load_from_memory(bytes.data(), bytes.size()), 0u);
+      static_cast<NullDeviceC*>(player.get_production().get_device_list()->get_driver(0))->m_bInitSucceeds = false;
+      set_message_sink(capture_box);
+      EXPECT_EQ(player.run(), -1);
+      set_message_sink(nullptr);
+    }
+    const std::vector<uint8_t> written = read_file_bytes(trace);
+    std::vector<std::string> lines;
+    std::string text(written.begin(), written.end());
+    for (size_t start = 0, end = 0; start < text.size(); start = end + 1) {
+      end = text.find('\n', start);
+      if (end == std::string::npos) end = text.size();
+      lines.push_back(text.substr(start, end - start));
+    }
+    ASSERT_EQ(lines.size(), c.calls.size()) << text;
+    for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i].rfind(c.calls[i], 0), 0u) << lines[i];
   }
 }
 

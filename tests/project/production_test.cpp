@@ -17,6 +17,7 @@
 #include "support/test_importable.h"
 #include "timeline/composition.h"
 #include "timeline/device_list.h"
+#include "timeline/timeline_bytes.h"
 
 namespace {
 
@@ -177,6 +178,52 @@ TEST_F(ProductionTest, LoadFailuresShowTheirTexts) {
     EXPECT_EQ(production.load_from_memory(c.m_rProject.bytes().data(), c.m_rProject.bytes().size()),
               c.m_ui32Status);
     EXPECT_EQ(g_rBoxes, c.m_rBoxes);
+  }
+}
+
+// The last chunk of the data ends inside its class id or name (the chunk
+// itself fits; the string's length runs past the end): the class cannot be
+// made, and the box lists it as missing.
+TEST_F(ProductionTest, ClassesCutOffAtTheEndAreListedAsMissing) {
+  const ByteBuilderC device = ByteBuilderC().u32(0).u32(10000);
+  const ByteBuilderC file_head = ByteBuilderC().u32(0).i32(-1);
+  const ByteBuilderC effect = ByteBuilderC().u32(0x0badc1a5).u32(0x42).u16(11).text("Los");
+  ByteBuilderC layer = ByteBuilderC().chunk(0x1000, 1, ByteBuilderC().str("L").u32(0x14));
+  layer.chunk(0x2000, 1, effect);
+  ByteBuilderC composition;
+  composition.chunk(0x1000, 1, ByteBuilderC().str("Main").i32(64).i32(64).i32(4096).i32(120).i32(4).i32(4).i32(2));
+  composition.chunk(0x2000, 1, layer);
+
+  struct Case {
+    const char* what;
+    uint32_t id;       // of the last top-level chunk
+    ByteBuilderC payload;
+    bool register_device;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"importer name", 0x1000, ByteBuilderC(file_head).u32(0x12c4aa04).u32(0xea423b31).u16(11).text("Los"), true,
+       "- Load File: Importable  (0x12c4aa04, 0xea423b31) cannot be created. Propably missing DLL."},
+      {"importer id", 0x1000, ByteBuilderC(file_head).u32(0x12c4aa04).u16(0x3b31), true,
+       "- Load File: Importable  (0x00000000, 0x00000000) cannot be created. Propably missing DLL."},
+      {"device driver name", 0x5000, ByteBuilderC(device).u16(11).text("Los"), false,
+       "- Device driver: Device driver  (0x00000000, 0x00002710) cannot be created. Propably missing DLL."},
+      {"effect name", 0x2000, composition, true,
+       "Load Layer: Effect  (0x0badc1a5, 0x00000042)cannot be created. Propably missing DLL."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ByteBuilderC bytes = ByteBuilderC().signature();
+    if (c.register_device) bytes.chunk(0x5000, 0x10001, ByteBuilderC(device).str("OpenGL Device Driver"));
+    bytes.chunk(c.id, 0x10001, c.payload);
+    g_rBoxes.clear();
+    ClassRegistryC registry;
+    if (c.register_device) registry.add_descriptor(&g_rNullDeviceDesc);
+    registry.add_descriptor(&g_rTestImportableDesc);
+    ProductionC production(&registry);
+    EXPECT_EQ(production.load_from_memory(bytes.bytes().data(), bytes.size()), STATUS_READ_ERROR);
+    EXPECT_EQ(g_rBoxes, std::vector<std::string>{"Load Error|Loading file failed.\n\nFollowing error occured:\n" +
+                                                 std::string(c.error) + "\n"});
   }
 }
 

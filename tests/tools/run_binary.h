@@ -1,11 +1,15 @@
 #pragma once
 // Runs one of the built programs as a child process in a given directory,
 // headless, and collects its exit code and everything it printed.
+#include <linux/capability.h>
 #include <pty.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -17,17 +21,38 @@ struct RunResultC {
   std::string m_sOutput;   // stdout and stderr, interleaved
 };
 
+// What a child meets besides its arguments, for faults made on purpose.
+struct ChildSetupC {
+  // NAME=value entries replacing inherited ones; a bare NAME removes it.
+  std::vector<std::string> m_rEnvironment;
+  // Bytes the child may write into any one file (a full disk); -1: no limit.
+  long m_i64FileSizeLimit = -1;
+  // Permissions bind the child even when it runs as root (a read-only folder).
+  bool m_bObeyPermissions = false;
+};
+
 // A program started in the background; `finish` waits for it.
 class ChildProcessC {
  public:
   // `headless`: KALINDRO_HEADLESS=1 in the child's environment.
   ChildProcessC(const std::string& program, const std::vector<std::string>& args,
-                const std::string& working_directory, bool headless = true) {
+                const std::string& working_directory, bool headless = true, const ChildSetupC& setup = {}) {
     // Everything the child needs is built before fork.
     std::vector<std::string> env_strings;
     if (headless) env_strings.push_back("KALINDRO_HEADLESS=1");
+    auto replaced = [&](const char* entry) {
+      if (std::strncmp(entry, "KALINDRO_HEADLESS=", 18) == 0) return true;
+      for (const std::string& own : setup.m_rEnvironment) {
+        const std::string name = own.substr(0, own.find('='));
+        if (std::strncmp(entry, name.c_str(), name.size()) == 0 && entry[name.size()] == '=') return true;
+      }
+      return false;
+    };
     for (char** e = environ; *e != nullptr; ++e) {
-      if (std::strncmp(*e, "KALINDRO_HEADLESS=", 18) != 0) env_strings.emplace_back(*e);
+      if (!replaced(*e)) env_strings.emplace_back(*e);
+    }
+    for (const std::string& own : setup.m_rEnvironment) {
+      if (own.find('=') != std::string::npos) env_strings.push_back(own);
     }
     std::vector<char*> envp;
     for (std::string& s : env_strings) envp.push_back(s.data());
@@ -52,6 +77,17 @@ class ChildProcessC {
       close(fds[0]);
       close(fds[1]);
       if (chdir(working_directory.c_str()) != 0) _exit(126);
+      if (setup.m_i64FileSizeLimit >= 0) {
+        signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead of ending the child
+        const rlimit limit{static_cast<rlim_t>(setup.m_i64FileSizeLimit), static_cast<rlim_t>(setup.m_i64FileSizeLimit)};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(125);
+      }
+      if (setup.m_bObeyPermissions && geteuid() == 0) {
+        // Gone from the bounding set, the overrides stay gone after exec.
+        if (prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0) != 0 ||
+            prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0) != 0)
+          _exit(125);
+      }
       execve(program.c_str(), argv.data(), envp.data());
       _exit(127);
     }
@@ -86,8 +122,8 @@ class ChildProcessC {
 };
 
 inline RunResultC run_binary(const std::string& program, const std::vector<std::string>& args,
-                             const std::string& working_directory) {
-  ChildProcessC child(program, args, working_directory);
+                             const std::string& working_directory, const ChildSetupC& setup = {}) {
+  ChildProcessC child(program, args, working_directory, true, setup);
   return child.finish();
 }
 
