@@ -3,7 +3,12 @@
 // its message and exit code, and leaves the destination as it was: no
 // partial file, no temporary file, an earlier file untouched.
 #include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -17,6 +22,16 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// As root, a read-only folder binds a child only once it can give up its
+// override capabilities; a sandbox that forbids that cannot show those rows.
+bool children_can_obey_permissions() {
+  if (geteuid() != 0) return true;
+  const pid_t pid = fork();
+  if (pid == 0) _exit(prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0) == 0 ? 0 : 1);
+  int status = 0;
+  return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
 
 const std::string TOOL = std::string(KALINDRO_BIN_DIR) + "/kalindro";
 const std::string PLAYER = std::string(KALINDRO_BIN_DIR) + "/kalindro-player-bare";
@@ -113,8 +128,13 @@ TEST(FaultInjection, EachFaultEndsCleanly) {
       {"render, full", TOOL, render_args, {}, D::FULL, 1,
        "kalindro render: cannot write " + render_png + ": File too large"},
   };
+  const bool obey = children_can_obey_permissions();
   for (const FaultCaseC& c : cases) {
     SCOPED_TRACE(c.m_sWhat);
+    if (c.m_eDestination == D::READ_ONLY && !obey) {
+      std::printf("skipped \"%s\": a root child cannot give up its overrides here\n", c.m_sWhat);
+      continue;
+    }
     const bool exports = c.m_sProgram == "packed";
     const fs::path destination = exports ? dir.path() / "app" : dir.path() / "out";
     const auto before = folder_contents(destination);
