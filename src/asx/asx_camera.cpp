@@ -1,5 +1,6 @@
 #include "asx/asx_camera.h"
 
+#include "asx/asx_track_chunk.h"
 #include "io/chunk_loop.h"
 #include "io/chunk_reader.h"
 #include "io/chunk_writer.h"
@@ -12,19 +13,7 @@ constexpr uint32_t CHUNK_POS_TRACK = 0x2000;
 constexpr uint32_t CHUNK_TARGET_TRACK = 0x2001;
 constexpr uint32_t CHUNK_ROLL_TRACK = 0x2002;
 
-template <class TrackT>
-void save_track(ChunkWriterC* writer, uint32_t id, const TrackT* track) {
-  if (!track) return;
-  writer->begin_chunk(id, 2);
-  track->save(writer);
-  writer->end_chunk();
-}
-
-template <class TrackT>
-uint32_t load_track(ChunkReaderC* reader, std::unique_ptr<TrackT>& slot) {
-  slot = std::make_unique<TrackT>();
-  return slot->load(reader);
-}
+constexpr uint32_t TRACK_CHUNK_VERSION = 2;
 
 }  // namespace
 
@@ -37,31 +26,32 @@ uint32_t AsxCameraC::save(ChunkWriterC* writer) {
                   m_f32Fov, m_f32Near, m_f32Far})
     writer->write_f32(v);
   writer->end_chunk();
-  save_track(writer, CHUNK_POS_TRACK, m_pPosTrack.get());
-  save_track(writer, CHUNK_TARGET_TRACK, m_pTargetTrack.get());
-  save_track(writer, CHUNK_ROLL_TRACK, m_pRollTrack.get());
+  save_track_chunk(writer, CHUNK_POS_TRACK, TRACK_CHUNK_VERSION, m_pPosTrack.get());
+  save_track_chunk(writer, CHUNK_TARGET_TRACK, TRACK_CHUNK_VERSION, m_pTargetTrack.get());
+  save_track_chunk(writer, CHUNK_ROLL_TRACK, TRACK_CHUNK_VERSION, m_pRollTrack.get());
   return writer->get_status();
 }
 
 uint32_t AsxCameraC::load(ChunkReaderC* reader) {
-  return read_chunks(
-      reader, {{CHUNK_BASE, {2}, [&](uint32_t) { return load_base(reader); }},
-               {CHUNK_VALUES, {2},
-                [&](uint32_t) {
-                  float v[10] = {};
-                  for (float& f : v) reader->read_f32(f);
-                  if (reader->get_status() != STATUS_OK) return reader->get_status();
-                  m_vPosition = {v[0], v[1], v[2]};
-                  m_vTarget = {v[3], v[4], v[5]};
-                  m_f32Roll = v[6];
-                  m_f32Fov = v[7];
-                  m_f32Near = v[8];
-                  m_f32Far = v[9];
-                  return STATUS_OK;
-                }},
-               {CHUNK_POS_TRACK, {2}, [&](uint32_t) { return load_track(reader, m_pPosTrack); }},
-               {CHUNK_TARGET_TRACK, {2}, [&](uint32_t) { return load_track(reader, m_pTargetTrack); }},
-               {CHUNK_ROLL_TRACK, {2}, [&](uint32_t) { return load_track(reader, m_pRollTrack); }}});
+  return read_chunks(reader,
+                     {{CHUNK_BASE, {2}, [&](uint32_t) { return load_base(reader); }},
+                      {CHUNK_VALUES,
+                       {2},
+                       [&](uint32_t) {
+                         float v[10] = {};
+                         for (float& f : v) reader->read_f32(f);
+                         if (reader->get_status() != STATUS_OK) return reader->get_status();
+                         m_vPosition = {v[0], v[1], v[2]};
+                         m_vTarget = {v[3], v[4], v[5]};
+                         m_f32Roll = v[6];
+                         m_f32Fov = v[7];
+                         m_f32Near = v[8];
+                         m_f32Far = v[9];
+                         return STATUS_OK;
+                       }},
+                      {CHUNK_POS_TRACK, {2}, [&](uint32_t) { return load_track_chunk(reader, m_pPosTrack); }},
+                      {CHUNK_TARGET_TRACK, {2}, [&](uint32_t) { return load_track_chunk(reader, m_pTargetTrack); }},
+                      {CHUNK_ROLL_TRACK, {2}, [&](uint32_t) { return load_track_chunk(reader, m_pRollTrack); }}});
 }
 
 void AsxCameraC::evaluate(int32_t scene_ticks, int32_t) {

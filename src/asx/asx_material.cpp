@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "asx/asx_track_chunk.h"
 #include "io/chunk_loop.h"
 #include "io/chunk_reader.h"
 #include "io/chunk_writer.h"
@@ -33,19 +34,7 @@ RgbaColorC to_color(const uint8_t* bytes) {
   return {bytes[0] / 255.0f, bytes[1] / 255.0f, bytes[2] / 255.0f, bytes[3] / 255.0f};
 }
 
-template <class TrackT>
-void save_track(ChunkWriterC* writer, uint32_t id, const TrackT* track) {
-  if (!track) return;
-  writer->begin_chunk(id, 2);
-  track->save(writer);
-  writer->end_chunk();
-}
-
-template <class TrackT>
-uint32_t load_track(ChunkReaderC* reader, std::unique_ptr<TrackT>& slot) {
-  slot = std::make_unique<TrackT>();
-  return slot->load(reader);
-}
+constexpr uint32_t TRACK_CHUNK_VERSION = 2;
 
 RgbaColorC opaque(const Vec3C& v) { return {v.x, v.y, v.z, 1.0f}; }
 
@@ -61,36 +50,38 @@ uint32_t AsxMaterialC::save(ChunkWriterC* writer) const {
   writer->write_f32(m_f32ShineFactor);
   writer->write_i32(find_file_index(writer, m_pTextureFile));
   writer->end_chunk();
-  save_track(writer, CHUNK_DIFFUSE_TRACK, m_pDiffuseTrack.get());
-  save_track(writer, CHUNK_AMBIENT_TRACK, m_pAmbientTrack.get());
-  save_track(writer, CHUNK_SPECULAR_TRACK, m_pSpecularTrack.get());
-  save_track(writer, CHUNK_OPACITY_TRACK, m_pOpacityTrack.get());
+  save_track_chunk(writer, CHUNK_DIFFUSE_TRACK, TRACK_CHUNK_VERSION, m_pDiffuseTrack.get());
+  save_track_chunk(writer, CHUNK_AMBIENT_TRACK, TRACK_CHUNK_VERSION, m_pAmbientTrack.get());
+  save_track_chunk(writer, CHUNK_SPECULAR_TRACK, TRACK_CHUNK_VERSION, m_pSpecularTrack.get());
+  save_track_chunk(writer, CHUNK_OPACITY_TRACK, TRACK_CHUNK_VERSION, m_pOpacityTrack.get());
   return writer->get_status();
 }
 
 uint32_t AsxMaterialC::load(ChunkReaderC* reader) {
-  return read_chunks(
-      reader, {{CHUNK_VALUES, {2},
-                [&](uint32_t) {
-                  uint8_t colors[12] = {};
-                  float values[3] = {};
-                  int32_t file_index = -1;
-                  reader->read(colors, 12);
-                  for (float& v : values) reader->read_f32(v);
-                  if (reader->read_i32(file_index) != STATUS_OK) return reader->get_status();
-                  m_cAmbient = to_color(colors);
-                  m_cDiffuse = to_color(colors + 4);
-                  m_cSpecular = to_color(colors + 8);
-                  m_f32Opacity = values[0];
-                  m_f32Shine = values[1];
-                  m_f32ShineFactor = values[2];
-                  if (file_index != -1) reader->add_file_patch(reinterpret_cast<void**>(&m_pTextureFile), file_index);
-                  return STATUS_OK;
-                }},
-               {CHUNK_DIFFUSE_TRACK, {2}, [&](uint32_t) { return load_track(reader, m_pDiffuseTrack); }},
-               {CHUNK_AMBIENT_TRACK, {2}, [&](uint32_t) { return load_track(reader, m_pAmbientTrack); }},
-               {CHUNK_SPECULAR_TRACK, {2}, [&](uint32_t) { return load_track(reader, m_pSpecularTrack); }},
-               {CHUNK_OPACITY_TRACK, {2}, [&](uint32_t) { return load_track(reader, m_pOpacityTrack); }}});
+  return read_chunks(reader,
+                     {{CHUNK_VALUES,
+                       {2},
+                       [&](uint32_t) {
+                         uint8_t colors[12] = {};
+                         float values[3] = {};
+                         int32_t file_index = -1;
+                         reader->read(colors, 12);
+                         for (float& v : values) reader->read_f32(v);
+                         if (reader->read_i32(file_index) != STATUS_OK) return reader->get_status();
+                         m_cAmbient = to_color(colors);
+                         m_cDiffuse = to_color(colors + 4);
+                         m_cSpecular = to_color(colors + 8);
+                         m_f32Opacity = values[0];
+                         m_f32Shine = values[1];
+                         m_f32ShineFactor = values[2];
+                         if (file_index != -1)
+                           reader->add_file_patch(reinterpret_cast<void**>(&m_pTextureFile), file_index);
+                         return STATUS_OK;
+                       }},
+                      {CHUNK_DIFFUSE_TRACK, {2}, [&](uint32_t) { return load_track_chunk(reader, m_pDiffuseTrack); }},
+                      {CHUNK_AMBIENT_TRACK, {2}, [&](uint32_t) { return load_track_chunk(reader, m_pAmbientTrack); }},
+                      {CHUNK_SPECULAR_TRACK, {2}, [&](uint32_t) { return load_track_chunk(reader, m_pSpecularTrack); }},
+                      {CHUNK_OPACITY_TRACK, {2}, [&](uint32_t) { return load_track_chunk(reader, m_pOpacityTrack); }}});
 }
 
 void AsxMaterialC::evaluate(int32_t time) {

@@ -2,6 +2,7 @@
 
 #include "asx/asx_lists.h"
 #include "asx/asx_scene.h"
+#include "asx/asx_track_chunk.h"
 #include "io/chunk_loop.h"
 #include "io/chunk_reader.h"
 #include "io/chunk_writer.h"
@@ -21,19 +22,7 @@ constexpr uint32_t CHUNK_SCALE_TRACK = 0x2002;
 constexpr uint32_t CHUNK_SCALE_AXIS_TRACK = 0x2003;
 constexpr uint32_t CHUNK_MORPH_TRACK = 0x2004;
 
-template <class TrackT>
-void save_track(ChunkWriterC* writer, uint32_t id, const TrackT* track) {
-  if (!track) return;
-  writer->begin_chunk(id, 1);
-  track->save(writer);
-  writer->end_chunk();
-}
-
-template <class TrackT>
-uint32_t load_track(ChunkReaderC* reader, std::unique_ptr<TrackT>& slot) {
-  slot = std::make_unique<TrackT>();
-  return slot->load(reader);
-}
+constexpr uint32_t TRACK_CHUNK_VERSION = 1;
 
 void write_quaternion(ChunkWriterC* writer, const QuaternionC& q) {
   for (float v : {q.x, q.y, q.z, q.w}) writer->write_f32(v);
@@ -81,12 +70,12 @@ uint32_t AsxObjectC::save(ChunkWriterC* writer) {
   writer->write_i32(m_i32Mesh);
   writer->end_chunk();
 
-  save_track(writer, CHUNK_POS_TRACK, m_pPosTrack.get());
-  save_track(writer, CHUNK_ROT_TRACK, m_pRotTrack.get());
-  save_track(writer, CHUNK_SCALE_TRACK, m_pScaleTrack.get());
-  save_track(writer, CHUNK_SCALE_AXIS_TRACK, m_pScaleAxisTrack.get());
+  save_track_chunk(writer, CHUNK_POS_TRACK, TRACK_CHUNK_VERSION, m_pPosTrack.get());
+  save_track_chunk(writer, CHUNK_ROT_TRACK, TRACK_CHUNK_VERSION, m_pRotTrack.get());
+  save_track_chunk(writer, CHUNK_SCALE_TRACK, TRACK_CHUNK_VERSION, m_pScaleTrack.get());
+  save_track_chunk(writer, CHUNK_SCALE_AXIS_TRACK, TRACK_CHUNK_VERSION, m_pScaleAxisTrack.get());
   if (m_pMorphTrack) {
-    save_track(writer, CHUNK_MORPH_TRACK, m_pMorphTrack.get());
+    save_track_chunk(writer, CHUNK_MORPH_TRACK, TRACK_CHUNK_VERSION, m_pMorphTrack.get());
     // Every target is stored with the first one's vertex count: shorter ones
     // are padded with zeros, longer ones cut.
     const uint32_t vertices = m_rMorphTargets.empty() ? 0 : static_cast<uint32_t>(m_rMorphTargets[0].size());
@@ -113,67 +102,69 @@ uint32_t AsxObjectC::load(ChunkReaderC* reader) {
   auto material = read_i32_into(m_i32Material);
   auto mesh = read_i32_into(m_i32Mesh);
   const uint32_t status = read_chunks(
-      reader,
-      {{CHUNK_BASE, {1}, [&](uint32_t) { return load_base(reader); }},
-       {CHUNK_TRANSFORM, {1},
-        [&](uint32_t) {
-          Vec3C position, scale;
-          QuaternionC rotation, scale_axis;
-          RgbaColorC wire;
-          asx_lists::read_item(reader, position);
-          read_quaternion(reader, rotation);
-          asx_lists::read_item(reader, scale);
-          read_quaternion(reader, scale_axis);
-          asx_lists::read_item(reader, wire);
-          if (reader->get_status() != STATUS_OK) return reader->get_status();
-          m_vPosition = position;
-          m_qRotation = rotation;
-          m_vScale = scale;
-          m_qScaleAxis = scale_axis;
-          m_cWireColor = wire;
-          return STATUS_OK;
-        }},
-       {CHUNK_MATERIAL, {1}, material},
-       {CHUNK_OLD_MESH, {1, 2, 3},
-        [&](uint32_t version) {
-          // Only a scene has a mesh list to put it in.
-          if (!get_scene()) return STATUS_OK;
-          auto* embedded = new AsxMeshC();
-          get_scene()->add_mesh(embedded);
-          m_i32Mesh = get_scene()->get_mesh_count() - 1;
-          return embedded->load_embedded(reader, version);
-        }},
-       {CHUNK_OLD_COLORS, {1},
-        [&](uint32_t) {
-          if (!get_scene() || m_i32Mesh <= 0 || m_i32Mesh >= get_scene()->get_mesh_count()) return STATUS_OK;
-          return get_scene()->get_mesh(m_i32Mesh)->load_colors(reader);
-        }},
-       {CHUNK_MESH, {1}, mesh},
-       {CHUNK_POS_TRACK, {1}, [&](uint32_t) { return load_track(reader, m_pPosTrack); }},
-       {CHUNK_ROT_TRACK, {1}, [&](uint32_t) { return load_track(reader, m_pRotTrack); }},
-       {CHUNK_SCALE_TRACK, {1}, [&](uint32_t) { return load_track(reader, m_pScaleTrack); }},
-       {CHUNK_SCALE_AXIS_TRACK, {1}, [&](uint32_t) { return load_track(reader, m_pScaleAxisTrack); }},
-       {CHUNK_MORPH_TRACK, {1}, [&](uint32_t) { return load_track(reader, m_pMorphTrack); }},
-       {CHUNK_MORPH_TARGETS, {1}, [&](uint32_t) {
-          uint32_t targets = 0;
-          uint32_t vertices = 0;
-          reader->read_u32(targets);
-          if (reader->read_u32(vertices) != STATUS_OK) return reader->get_status();
-          // The counts are believed only as far as the chunk holds vertices;
-          // targets without vertices hold nothing, and no more of them can be
-          // weighted than a morph key has weights.
-          const uint32_t payload = reader->get_chunk_size();
-          const uint64_t room = payload >= 8 ? (payload - 8) / 12 : 0;
-          if (static_cast<uint64_t>(targets) * vertices > room || (vertices == 0 && targets > 0xffff))
-            return STATUS_READ_ERROR;
-          std::vector<std::vector<Vec3C>> read(targets, std::vector<Vec3C>(vertices));
-          for (auto& target : read) {
-            for (Vec3C& v : target) asx_lists::read_item(reader, v);
-          }
-          if (reader->get_status() != STATUS_OK) return reader->get_status();
-          m_rMorphTargets = std::move(read);
-          return STATUS_OK;
-        }}});
+      reader, {{CHUNK_BASE, {1}, [&](uint32_t) { return load_base(reader); }},
+               {CHUNK_TRANSFORM,
+                {1},
+                [&](uint32_t) {
+                  Vec3C position, scale;
+                  QuaternionC rotation, scale_axis;
+                  RgbaColorC wire;
+                  asx_lists::read_item(reader, position);
+                  read_quaternion(reader, rotation);
+                  asx_lists::read_item(reader, scale);
+                  read_quaternion(reader, scale_axis);
+                  asx_lists::read_item(reader, wire);
+                  if (reader->get_status() != STATUS_OK) return reader->get_status();
+                  m_vPosition = position;
+                  m_qRotation = rotation;
+                  m_vScale = scale;
+                  m_qScaleAxis = scale_axis;
+                  m_cWireColor = wire;
+                  return STATUS_OK;
+                }},
+               {CHUNK_MATERIAL, {1}, material},
+               {CHUNK_OLD_MESH,
+                {1, 2, 3},
+                [&](uint32_t version) {
+                  // Only a scene has a mesh list to put it in.
+                  if (!get_scene()) return STATUS_OK;
+                  auto* embedded = new AsxMeshC();
+                  get_scene()->add_mesh(embedded);
+                  m_i32Mesh = get_scene()->get_mesh_count() - 1;
+                  return embedded->load_embedded(reader, version);
+                }},
+               {CHUNK_OLD_COLORS,
+                {1},
+                [&](uint32_t) {
+                  if (!get_scene() || m_i32Mesh <= 0 || m_i32Mesh >= get_scene()->get_mesh_count()) return STATUS_OK;
+                  return get_scene()->get_mesh(m_i32Mesh)->load_colors(reader);
+                }},
+               {CHUNK_MESH, {1}, mesh},
+               {CHUNK_POS_TRACK, {1}, [&](uint32_t) { return load_track_chunk(reader, m_pPosTrack); }},
+               {CHUNK_ROT_TRACK, {1}, [&](uint32_t) { return load_track_chunk(reader, m_pRotTrack); }},
+               {CHUNK_SCALE_TRACK, {1}, [&](uint32_t) { return load_track_chunk(reader, m_pScaleTrack); }},
+               {CHUNK_SCALE_AXIS_TRACK, {1}, [&](uint32_t) { return load_track_chunk(reader, m_pScaleAxisTrack); }},
+               {CHUNK_MORPH_TRACK, {1}, [&](uint32_t) { return load_track_chunk(reader, m_pMorphTrack); }},
+               {CHUNK_MORPH_TARGETS, {1}, [&](uint32_t) {
+                  uint32_t targets = 0;
+                  uint32_t vertices = 0;
+                  reader->read_u32(targets);
+                  if (reader->read_u32(vertices) != STATUS_OK) return reader->get_status();
+                  // The counts are believed only as far as the chunk holds vertices;
+                  // targets without vertices hold nothing, and no more of them can be
+                  // weighted than a morph key has weights.
+                  const uint32_t payload = reader->get_chunk_size();
+                  const uint64_t room = payload >= 8 ? (payload - 8) / 12 : 0;
+                  if (static_cast<uint64_t>(targets) * vertices > room || (vertices == 0 && targets > 0xffff))
+                    return STATUS_READ_ERROR;
+                  std::vector<std::vector<Vec3C>> read(targets, std::vector<Vec3C>(vertices));
+                  for (auto& target : read) {
+                    for (Vec3C& v : target) asx_lists::read_item(reader, v);
+                  }
+                  if (reader->get_status() != STATUS_OK) return reader->get_status();
+                  m_rMorphTargets = std::move(read);
+                  return STATUS_OK;
+                }}});
   if (status == STATUS_OK) finish();
   return status;
 }
