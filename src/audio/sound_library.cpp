@@ -346,15 +346,14 @@ bool SoundLibraryC::set_pan(int channel, int pan) {
   return true;
 }
 
+bool SoundLibraryC::accept_stream(SoundStreamC* stream) {
+  if (!m_bOpen) return fail(SOUND_ERR_UNINITIALIZED);
+  if (!find(stream)) return fail(SOUND_ERR_INVALID_PARAM);
+  return true;
+}
+
 int SoundLibraryC::stream_get_time(SoundStreamC* stream) {
-  if (!m_bOpen) {
-    fail(SOUND_ERR_UNINITIALIZED);
-    return 0;
-  }
-  if (!find(stream)) {
-    fail(SOUND_ERR_INVALID_PARAM);
-    return 0;
-  }
+  if (!accept_stream(stream)) return 0;
   m_i32Error = SOUND_ERR_NONE;
   return frames_to_ms(settle_heard_frames(stream));
 }
@@ -372,8 +371,7 @@ int64_t SoundLibraryC::settle_heard_frames(SoundStreamC* stream) {
 }
 
 bool SoundLibraryC::stream_stop(SoundStreamC* stream) {
-  if (!m_bOpen) return fail(SOUND_ERR_UNINITIALIZED);
-  if (!find(stream)) return fail(SOUND_ERR_INVALID_PARAM);
+  if (!accept_stream(stream)) return false;
   settle_heard_frames(stream);
   m_pOutput->lock();
   detach(stream);
@@ -383,8 +381,7 @@ bool SoundLibraryC::stream_stop(SoundStreamC* stream) {
 }
 
 bool SoundLibraryC::stream_close(SoundStreamC* stream) {
-  if (!m_bOpen) return fail(SOUND_ERR_UNINITIALIZED);
-  if (!find(stream)) return fail(SOUND_ERR_INVALID_PARAM);
+  if (!accept_stream(stream)) return false;
   m_pOutput->lock();
   detach(stream);
   m_pOutput->unlock();
@@ -406,27 +403,13 @@ void SoundLibraryC::close() {
 }
 
 int SoundLibraryC::stream_get_length_ms(SoundStreamC* stream) {
-  if (!m_bOpen) {
-    fail(SOUND_ERR_UNINITIALIZED);
-    return -1;
-  }
-  if (!find(stream)) {
-    fail(SOUND_ERR_INVALID_PARAM);
-    return -1;
-  }
+  if (!accept_stream(stream)) return -1;
   m_i32Error = SOUND_ERR_NONE;
   return stream->m_i64LengthFrames >= 0 ? frames_to_ms(stream->m_i64LengthFrames) : -1;
 }
 
 int64_t SoundLibraryC::stream_get_handed_frames(SoundStreamC* stream) {
-  if (!m_bOpen) {
-    fail(SOUND_ERR_UNINITIALIZED);
-    return -1;
-  }
-  if (!find(stream)) {
-    fail(SOUND_ERR_INVALID_PARAM);
-    return -1;
-  }
+  if (!accept_stream(stream)) return -1;
   m_i32Error = SOUND_ERR_NONE;
   int64_t frames = 0;
   int64_t ns = 0;

@@ -119,6 +119,9 @@ class SoundLibraryC {
   static void fill(void* user, int16_t* out, int frames);
   void mix(int16_t* out, int frames);
   SoundStreamC* find(SoundStreamC* stream) const;
+  // Open library and a stream of this library; otherwise records the error
+  // (uninitialised, or invalid parameter) and answers false.
+  bool accept_stream(SoundStreamC* stream);
   void detach(SoundStreamC* stream);  // device locked
   bool fail(int code);                // records `code`, returns false
   // The frame heard now by the reckoning of stream_get_time, and that
