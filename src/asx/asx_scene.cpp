@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "asx/asx_object.h"
+#include "asx/asx_object_kinds.h"
 #include "io/chunk_loop.h"
 #include "io/chunk_reader.h"
 #include "io/chunk_writer.h"
@@ -253,12 +254,19 @@ void AsxSceneC::attach(AsxNodeC* node, int32_t parent) {
   m_rLoadDepths[node->get_index()] = 0;
 }
 
-uint32_t AsxSceneC::load_node(ChunkReaderC* reader, AsxNodeC* node, bool with_kind) {
-  node->set_scene(this);
+namespace {
+// Version 2 objects lead with their kind byte, which picks the class.
+AsxObjectC* new_object_of_stored_kind(ChunkReaderC* reader) {
   uint8_t kind = 0;
+  reader->read_u8(kind);
+  return create_object_of_kind(kind);
+}
+}  // namespace
+
+uint32_t AsxSceneC::load_node(ChunkReaderC* reader, AsxNodeC* node) {
+  node->set_scene(this);
   int32_t parent = -1;
   int32_t own = 0;
-  if (with_kind) reader->read_u8(kind);
   reader->read_i32(parent);
   if (reader->read_i32(own) != STATUS_OK) {
     delete node;
@@ -266,7 +274,6 @@ uint32_t AsxSceneC::load_node(ChunkReaderC* reader, AsxNodeC* node, bool with_ki
   }
   // The node joins the tree before loading, so what it read stays in the
   // scene even when its load fails.
-  node->set_kind(kind);
   node->set_index(own);
   attach(node, parent);
   const uint32_t status = node->load(reader);
@@ -301,9 +308,9 @@ uint32_t AsxSceneC::load(ChunkReaderC* reader) {
         return version == 1 ? load_into(reader, m_rLights, this) : STATUS_OK;
       case CHUNK_OBJECT:
         if (version != 1 && version != 2) return STATUS_OK;
-        return load_node(reader, new AsxObjectC(), version == 2);
+        return load_node(reader, version == 2 ? new_object_of_stored_kind(reader) : new AsxObjectC());
       case CHUNK_CAMERA_NODE:
-        return version == 1 ? load_node(reader, new AsxCameraNodeC(), false) : STATUS_OK;
+        return version == 1 ? load_node(reader, new AsxCameraNodeC()) : STATUS_OK;
       default:
         return STATUS_OK;
     }

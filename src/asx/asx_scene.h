@@ -109,7 +109,7 @@ class AsxSceneC : public ImportableC {
   }
   void destroy_contents();
   void save_node(ChunkWriterC* writer, AsxNodeC* node, int32_t parent);
-  uint32_t load_node(ChunkReaderC* reader, AsxNodeC* node, bool with_kind);
+  uint32_t load_node(ChunkReaderC* reader, AsxNodeC* node);
   void attach(AsxNodeC* node, int32_t parent);
   // Depth of each node number attached during the current load.
   std::unordered_map<int32_t, int> m_rLoadDepths;
