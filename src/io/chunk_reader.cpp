@@ -18,7 +18,7 @@ ChunkReaderC::~ChunkReaderC() = default;
 
 void ChunkReaderC::reset_state() {
   m_rStack.clear();
-  m_ui32Status = STATUS_OK;
+  set_status(STATUS_OK);
 }
 
 uint32_t ChunkReaderC::open_file(const char*, const char*, int) { return STATUS_NOT_OPEN; }
@@ -33,17 +33,16 @@ uint32_t ChunkReaderC::begin_chunk() {
   if (source_at_end()) return STATUS_EOF;
 
   uint32_t header[3];
-  for (uint32_t& word : header) {
-    if (source_read(&word, 4) != 4) return STATUS_READ_ERROR;
-  }
+  if (source_read(header, sizeof header) != sizeof header) return STATUS_READ_ERROR;
   const uint32_t size = header[2];
   const uint64_t end = position + CHUNK_HEADER_SIZE + (size >= CHUNK_HEADER_SIZE ? size - CHUNK_HEADER_SIZE : 0);
   const uint64_t limit = m_rStack.empty() ? source_limit() : std::min(source_limit(), m_rStack.back().m_ui64End);
   if (size < CHUNK_HEADER_SIZE || end > limit) {
-    m_ui32Status = STATUS_READ_ERROR;
+    set_status(STATUS_READ_ERROR);
     return m_ui32Status;
   }
   m_rStack.push_back({header[0], header[1], size - CHUNK_HEADER_SIZE, end});
+  refresh_window();
   return STATUS_OK;
 }
 
@@ -60,20 +59,22 @@ uint32_t ChunkReaderC::skip_chunk() {
   if (!source_open() || m_rStack.empty()) return STATUS_NOT_OPEN;
   source_seek(m_rStack.back().m_ui64End);
   m_rStack.pop_back();
+  refresh_window();
   return STATUS_OK;
 }
 
 uint32_t ChunkReaderC::end_chunk() {
   const uint32_t status = skip_chunk();
   if (status != STATUS_OK) return status;
-  if (source_tell() >= source_data_end()) m_ui32Status = STATUS_END;
+  if (source_tell() >= source_data_end()) set_status(STATUS_END);
   return STATUS_OK;
 }
 
 uint32_t ChunkReaderC::read(void* destination, size_t n) {
+  if (m_pFastEnd - m_pCursor >= static_cast<std::ptrdiff_t>(n)) return read_fixed(destination, n);
   if (m_ui32Status != STATUS_OK) return m_ui32Status;
   if (!source_open() || m_rStack.empty()) return STATUS_NOT_OPEN;
-  if (source_read(destination, n) != n) m_ui32Status = STATUS_READ_ERROR;
+  if (source_read(destination, n) != n) set_status(STATUS_READ_ERROR);
   return m_ui32Status;
 }
 
@@ -197,35 +198,35 @@ uint64_t FileChunkReaderC::source_tell() const { return static_cast<uint64_t>(st
 uint32_t MemoryChunkReaderC::open_file(const char*, const char*, int) { return STATUS_NOT_OPEN; }
 
 uint32_t MemoryChunkReaderC::close() {
-  m_pData = nullptr;
-  m_ui64Size = 0;
-  m_ui64Position = 0;
+  m_pMemoryBegin = m_pMemoryEnd = m_pCursor = nullptr;
+  refresh_window();
   return STATUS_OK;
 }
 
 uint32_t MemoryChunkReaderC::open_memory(const void* data, size_t size, const char* signature,
                                          int signature_length) {
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  m_pMemoryBegin = bytes;
+  m_pMemoryEnd = bytes ? bytes + size : nullptr;
+  m_pCursor = bytes;
   reset_state();
-  m_pData = static_cast<const uint8_t*>(data);
-  m_ui64Size = data ? size : 0;
-  m_ui64Position = 0;
   const size_t want = static_cast<size_t>(std::max(signature_length, 0));
-  const bool match =
-      m_pData && want <= size && std::memcmp(m_pData, signature, want) == 0;
+  const bool match = bytes && want <= size && std::memcmp(bytes, signature, want) == 0;
   if (!match) {
     close();
     return STATUS_WRONG_FORMAT;
   }
-  m_ui64Position = want;
+  m_pCursor = bytes + want;
   return STATUS_OK;
 }
 
 size_t MemoryChunkReaderC::source_read(void* destination, size_t n) {
-  const uint64_t left = m_ui64Position < m_ui64Size ? m_ui64Size - m_ui64Position : 0;
-  const size_t copied = static_cast<size_t>(std::min<uint64_t>(n, left));
-  if (copied) std::memcpy(destination, m_pData + m_ui64Position, copied);
-  m_ui64Position += copied;
+  const size_t copied = std::min(n, static_cast<size_t>(m_pMemoryEnd - m_pCursor));
+  if (copied) std::memcpy(destination, m_pCursor, copied);
+  m_pCursor += copied;
   return copied;
 }
 
-void MemoryChunkReaderC::source_seek(uint64_t position) { m_ui64Position = std::min(position, source_data_end()); }
+void MemoryChunkReaderC::source_seek(uint64_t position) {
+  m_pCursor = m_pMemoryBegin + std::min(position, source_data_end());
+}

@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -68,11 +69,11 @@ class ChunkReaderC {
   uint32_t read_string(char* destination, size_t capacity);
 
   // Little-endian fields.
-  uint32_t read_u8(uint8_t& v) { return read(&v, 1); }
+  uint32_t read_u8(uint8_t& v) { return read_fixed(&v, 1); }
   uint32_t read_bool(bool& v);
-  uint32_t read_u32(uint32_t& v) { return read(&v, 4); }
-  uint32_t read_i32(int32_t& v) { return read(&v, 4); }
-  uint32_t read_f32(float& v) { return read(&v, 4); }
+  uint32_t read_u32(uint32_t& v) { return read_fixed(&v, 4); }
+  uint32_t read_i32(int32_t& v) { return read_fixed(&v, 4); }
+  uint32_t read_f32(float& v) { return read_fixed(&v, 4); }
 
  protected:
   struct ChunkRecordC {
@@ -92,11 +93,36 @@ class ChunkReaderC {
   virtual uint64_t source_limit() const = 0;     // no chunk may end past this
   // Forgets the open chunks, the status and the side lists of a previous use.
   void reset_state();
+  // Sets the status; every change of status or of the open chunks goes
+  // through here or refresh_window, so the fast window never outlives the
+  // state that allowed it.
+  void set_status(uint32_t status) {
+    m_ui32Status = status;
+    refresh_window();
+  }
+  void refresh_window() { m_pFastEnd = m_ui32Status == STATUS_OK && !m_rStack.empty() ? m_pMemoryEnd : m_pMemoryBegin; }
 
-  uint32_t m_ui32Status = STATUS_OK;
+  // A source held in memory shares its bytes and its position (the cursor)
+  // with the fixed-size reads, which then copy in place instead of taking two
+  // virtual calls per field. Null for other sources. [m_pCursor, m_pFastEnd)
+  // is what may be read that way: empty whenever read() would refuse.
+  const uint8_t* m_pMemoryBegin = nullptr;
+  const uint8_t* m_pMemoryEnd = nullptr;
+  const uint8_t* m_pCursor = nullptr;
 
  private:
+  uint32_t read_fixed(void* destination, size_t n) {
+    if (m_pFastEnd - m_pCursor >= static_cast<std::ptrdiff_t>(n)) {
+      std::memcpy(destination, m_pCursor, n);
+      m_pCursor += n;
+      return STATUS_OK;
+    }
+    return read(destination, n);
+  }
   uint32_t skip_bytes(size_t n);
+
+  uint32_t m_ui32Status = STATUS_OK;
+  const uint8_t* m_pFastEnd = nullptr;
 
   std::vector<ChunkRecordC> m_rStack;
   struct FilePatchC {
@@ -144,17 +170,15 @@ class MemoryChunkReaderC : public ChunkReaderC {
   virtual uint32_t open_memory(const void* data, size_t size, const char* signature, int signature_length);
 
  protected:
-  bool source_open() const override { return m_pData != nullptr; }
-  bool source_at_end() const override { return m_ui64Position + 1 >= m_ui64Size; }
+  bool source_open() const override { return m_pMemoryBegin != nullptr; }
+  bool source_at_end() const override { return source_tell() + 1 >= size(); }
   size_t source_read(void* destination, size_t n) override;
   void source_seek(uint64_t position) override;
-  uint64_t source_tell() const override { return m_ui64Position; }
+  uint64_t source_tell() const override { return static_cast<uint64_t>(m_pCursor - m_pMemoryBegin); }
   // The last byte is the end mark: positions are clamped to size - 1.
-  uint64_t source_data_end() const override { return m_ui64Size == 0 ? 0 : m_ui64Size - 1; }
-  uint64_t source_limit() const override { return m_ui64Size; }
+  uint64_t source_data_end() const override { return size() == 0 ? 0 : size() - 1; }
+  uint64_t source_limit() const override { return size(); }
 
  private:
-  const uint8_t* m_pData = nullptr;
-  uint64_t m_ui64Size = 0;
-  uint64_t m_ui64Position = 0;
+  uint64_t size() const { return static_cast<uint64_t>(m_pMemoryEnd - m_pMemoryBegin); }
 };
