@@ -117,6 +117,11 @@ class AsxSceneC : public ImportableC {
   void attach(AsxNodeC* node, int32_t parent);
   // Depth of each node number attached during the current load.
   std::unordered_map<int32_t, int> m_rLoadDepths;
+  // The node of each number during a load, so a parent is found without a
+  // walk over the tree; numbers held by more than one node (-1 here) are
+  // searched as the tree orders them.
+  std::unordered_map<int32_t, AsxNodeC*> m_rLoadNodes;
+  void register_loaded(AsxNodeC* node);
   void build_refs(const AsxNodeC* node) const;
 
   std::string m_sPath;

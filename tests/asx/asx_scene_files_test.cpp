@@ -30,7 +30,8 @@ std::string read_bytes(const fs::path& path) {
 std::vector<fs::path> scene_files() {
   std::vector<fs::path> files;
   for (const auto& entry : fs::directory_iterator(ASE_DIR)) {
-    if (entry.is_regular_file() && entry.path().filename().string().rfind("LICENSE", 0) != 0)
+    // Everything but the licence and source notes.
+    if (entry.is_regular_file() && entry.path().extension() != ".txt")
       files.push_back(entry.path());
   }
   std::sort(files.begin(), files.end());
