@@ -184,7 +184,10 @@ void AsxParserC::read_custom_attributes(AsxNodeC& node) {
       }
       track->sort_keys();
       track->update_tangents();
+      // The track the parameter was made with comes back to us.
+      AnimTrackC* made = param->get_track();
       param->set_track(track);
+      if (made) made->release();
       param->add_flags(PARAM_ANIMATED);
     }
     node.add_attribute(param);
