@@ -234,24 +234,36 @@ uint32_t AsxSceneC::save(ChunkWriterC* writer) {
   return writer->get_status();
 }
 
+void AsxSceneC::register_loaded(AsxNodeC* node) {
+  const auto [it, added] = m_rLoadNodes.emplace(node->get_index(), node);
+  if (!added) it->second = nullptr;
+}
+
 void AsxSceneC::attach(AsxNodeC* node, int32_t parent) {
   if (parent != -1) {
-    for (AsxNodeC* root : m_rRoots) {
-      AsxNodeC* found = find_node_by_index(root, parent);
-      if (!found) continue;
+    AsxNodeC* found = nullptr;
+    const auto known = m_rLoadNodes.find(parent);
+    if (known != m_rLoadNodes.end() && known->second) {
+      found = known->second;
+    } else if (known != m_rLoadNodes.end()) {
+      for (AsxNodeC* root : m_rRoots)
+        if ((found = find_node_by_index(root, parent))) break;
+    }
+    if (found) {
       const auto depth = m_rLoadDepths.find(parent);
       const int below = (depth == m_rLoadDepths.end() ? 0 : depth->second) + 1;
-      if (below >= ASX_MAX_TREE_DEPTH) {
-        debug_printf("ASX scene: node %d is too deep below node %d; kept as a root\n", node->get_index(), parent);
-        break;
+      if (below < ASX_MAX_TREE_DEPTH) {
+        found->add_child(node);
+        m_rLoadDepths[node->get_index()] = below;
+        register_loaded(node);
+        return;
       }
-      found->add_child(node);
-      m_rLoadDepths[node->get_index()] = below;
-      return;
+      debug_printf("ASX scene: node %d is too deep below node %d; kept as a root\n", node->get_index(), parent);
     }
   }
   m_rRoots.push_back(node);
   m_rLoadDepths[node->get_index()] = 0;
+  register_loaded(node);
 }
 
 namespace {
@@ -284,7 +296,11 @@ uint32_t AsxSceneC::load_node(ChunkReaderC* reader, AsxNodeC* node) {
 uint32_t AsxSceneC::load(ChunkReaderC* reader) {
   m_bRefsBuilt = false;
   m_rLoadDepths.clear();
+  m_rLoadNodes.clear();
   for (AsxNodeC* root : m_rRoots) m_rLoadDepths[root->get_index()] = 0;
+  std::vector<AsxNodeC*> present;
+  for (AsxNodeC* root : m_rRoots) collect_pre_order(root, present);
+  for (AsxNodeC* node : present) register_loaded(node);
   const uint32_t status = read_chunks(reader, [&](uint32_t id, uint32_t version) -> uint32_t {
     switch (id) {
       case CHUNK_HEAD: {
@@ -316,6 +332,7 @@ uint32_t AsxSceneC::load(ChunkReaderC* reader) {
     }
   });
   m_rLoadDepths.clear();
+  m_rLoadNodes.clear();
   return status;
 }
 
