@@ -408,6 +408,12 @@ int SoundLibraryC::stream_get_length_ms(SoundStreamC* stream) {
   return stream->m_i64LengthFrames >= 0 ? frames_to_ms(stream->m_i64LengthFrames) : -1;
 }
 
+int64_t SoundLibraryC::stream_get_length_frames(SoundStreamC* stream) {
+  if (!accept_stream(stream)) return -1;
+  m_i32Error = SOUND_ERR_NONE;
+  return stream->m_i64LengthFrames;
+}
+
 int64_t SoundLibraryC::stream_get_handed_frames(SoundStreamC* stream) {
   if (!accept_stream(stream)) return -1;
   m_i32Error = SOUND_ERR_NONE;

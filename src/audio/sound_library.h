@@ -111,6 +111,8 @@ class SoundLibraryC {
   // Decoded length of the stream's data in ms, -1 when unknown. Not one of the
   // player's calls; for tools and tests.
   int stream_get_length_ms(SoundStreamC* stream);
+  // The same in frames (exact), -1 when unknown.
+  int64_t stream_get_length_frames(SoundStreamC* stream);
   // Frames of the stream handed to the device, counted from the time last
   // set (in frames); -1 for an unknown handle. For tools and tests.
   int64_t stream_get_handed_frames(SoundStreamC* stream);

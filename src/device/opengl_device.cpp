@@ -409,7 +409,7 @@ DeviceMessageC OpenGLDeviceC::handle_event(const SDL_Event& event) {
   return message;
 }
 
-bool OpenGLDeviceC::read_frame_rgb(std::vector<uint8_t>& rgb, int& width, int& height) {
+bool OpenGLDeviceC::read_frame_bottom_up(std::vector<uint8_t>& rgb, int& width, int& height) {
   if (!make_current()) return false;
   SDL_GL_GetDrawableSize(m_pWindow, &width, &height);
   if (width <= 0 || height <= 0) return false;
@@ -426,12 +426,18 @@ bool OpenGLDeviceC::read_frame_rgb(std::vector<uint8_t>& rgb, int& width, int& h
   glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
   glReadBuffer(m_bDoubleBuffered ? GL_BACK : GL_FRONT);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  const size_t row = static_cast<size_t>(width) * 3;
-  std::vector<uint8_t> bottom_up(row * height);
-  glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, bottom_up.data());
+  rgb.resize(static_cast<size_t>(width) * 3 * height);
+  glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
   glPixelStorei(GL_PACK_ALIGNMENT, alignment);
   glReadBuffer(static_cast<GLenum>(read_buffer));
   if (api) api->m_pBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
+  return true;
+}
+
+bool OpenGLDeviceC::read_frame_rgb(std::vector<uint8_t>& rgb, int& width, int& height) {
+  std::vector<uint8_t> bottom_up;
+  if (!read_frame_bottom_up(bottom_up, width, height)) return false;
+  const size_t row = static_cast<size_t>(width) * 3;
   rgb.resize(bottom_up.size());
   for (int y = 0; y < height; ++y) {
     std::copy_n(bottom_up.begin() + static_cast<ptrdiff_t>(row * (height - 1 - y)), row,

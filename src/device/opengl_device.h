@@ -82,6 +82,9 @@ class OpenGLDeviceC final : public DeviceDriverC {
   // top row first, after finishing all drawing. Makes the window's context
   // current. False without a window.
   bool read_frame_rgb(std::vector<uint8_t>& rgb, int& width, int& height);
+  // The same with the rows bottom first, as GL holds them: no copy to turn
+  // the picture over, for writers that take rows in either order.
+  bool read_frame_bottom_up(std::vector<uint8_t>& rgb, int& width, int& height);
   // Makes the window's context current without touching viewport or
   // frame-buffer binding; false without a context.
   bool make_current();

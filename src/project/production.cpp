@@ -64,6 +64,7 @@ uint32_t ProductionC::load_from_file(const char* path) {
 }
 
 uint32_t ProductionC::load_from_memory(const void* data, size_t size) {
+  m_bProjectFile = false;
   if (!data || size == 0) return STATUS_NOT_OPEN;
   reset();
   MemoryChunkReaderC reader(m_pRegistry);
@@ -72,6 +73,7 @@ uint32_t ProductionC::load_from_memory(const void* data, size_t size) {
 
 uint32_t ProductionC::load_with(ChunkReaderC* reader, uint32_t open_status) {
   m_rLoadErrors.clear();
+  m_bProjectFile = open_status == STATUS_OK;
   if (open_status != STATUS_OK) {
     show_message_box(LOAD_ERROR_CAPTION,
                      open_status == STATUS_WRONG_FORMAT ? "File is in wrong format." : "Cannot open file for input.",

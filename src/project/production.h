@@ -61,6 +61,9 @@ class ProductionC {
   ClassRegistryC* get_registry() const { return m_pRegistry; }
   // Error texts of the last load, in the order they were added.
   const std::vector<std::string>& get_load_errors() const { return m_rLoadErrors; }
+  // The last load found a project file (it opened and its signature
+  // matched), however far it got; false after a file that is no project.
+  bool is_project_file() const { return m_bProjectFile; }
 
   // Releases the composition and the file list and starts empty ones.
   void reset();
@@ -83,4 +86,5 @@ class ProductionC {
   std::string m_sMusicFile;
   std::function<void(float)> m_rProgress;
   std::vector<std::string> m_rLoadErrors;
+  bool m_bProjectFile = false;
 };

@@ -36,6 +36,8 @@ int info(const InfoOptionsC& o, const ToolRunC& run) {
   ProductionC production(&registry);
   const uint32_t status = production.load_from_file(o.m_sProject.c_str());
   set_message_sink(nullptr);
+  // A file that is no project has no tree to show: the error says it all.
+  if (!production.is_project_file()) return 1;
   const CompositionC* composition = production.get_composition();
   if (o.m_bJson) {
     const JsonT tree = o.m_bMarkers ? (composition ? markers_to_json(*composition) : JsonT::array())

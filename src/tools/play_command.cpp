@@ -30,12 +30,8 @@ struct PlayOptionsC {
 // The music of a preview: --music, else the project's music path as the
 // player would open it, else that path next to the project file.
 void choose_music(const PlayOptionsC& o, PlayerC& player, std::vector<uint8_t>& bytes) {
-  std::string path = o.m_sMusic;
   const std::string& stored = player.get_production().get_music_file();
-  if (path.empty() && !stored.empty() && !std::filesystem::exists(stored)) {
-    const std::filesystem::path beside = std::filesystem::path(o.m_sProject).parent_path() / stored;
-    if (std::filesystem::exists(beside)) path = beside.string();
-  }
+  const std::string path = o.m_sMusic.empty() ? find_project_music(o.m_sProject, stored) : o.m_sMusic;
   if (!path.empty() && read_whole_file(path.c_str(), bytes) == ReadFileE::OK && !bytes.empty())
     player.set_music_data(bytes.data(), static_cast<int>(bytes.size()));
 }

@@ -6,12 +6,13 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
-#include "device/opengl_device.h"
-#include "player/player.h"
 #include "timeline/composition.h"
+#include "tools/frame_drawer.h"
+#include "tools/frame_pipeline.h"
 #include "tools/png_writer.h"
 #include "tools/progress.h"
 #include "tools/song_time.h"
@@ -28,6 +29,7 @@ struct RenderOptionsC {
   std::string m_sTo;
   int m_i32Fps = 0;
   std::string m_sSize;
+  int m_i32PngLevel = 1;
 };
 
 // Ticks and file names of the frames to draw. Throws on a time that does
@@ -56,17 +58,21 @@ std::vector<std::pair<int32_t, std::string>> list_frames(const RenderOptionsC& o
   return frames;
 }
 
+// Encoders beside the drawing thread, and buffers enough to keep them all
+// busy while the next frame is drawn.
+int png_workers() {
+  const unsigned cores = std::thread::hardware_concurrency();
+  return cores > 1 ? static_cast<int>(cores) : 1;
+}
+
 int render(const RenderOptionsC& o, const ToolRunC& run) {
   if (o.m_rAt.empty() && o.m_sTo.empty())
     throw CLI::ValidationError("give the frames: --at TIME,... or a sequence --to TIME --fps F [--from TIME]");
 
-  print_boxes_to_stderr();
-  PlayerC player;
-  if (!register_tool_classes(player.get_registry(), o.m_sModules, "render", run.m_pRegisterClasses)) return 1;
-  player.init(nullptr, false);
-  if (player.load_from_file(o.m_sProject.c_str()) != 0) return 1;
-  const CompositionC* composition = player.get_production().get_composition();
-  const SongClockC clock(*composition);
+  FrameDrawerC drawer("render");
+  if (!drawer.load(o.m_sProject, o.m_sModules, run.m_pRegisterClasses)) return 1;
+  const CompositionC& composition = drawer.get_composition();
+  const SongClockC clock(composition);
   if (!o.m_sTo.empty() && !(clock.get_ticks_per_second() > 0)) {
     std::fputs("kalindro render: the composition has no tempo (0 beats per minute or units per beat), so a sequence "
                "has no frame times; use --at\n",
@@ -75,44 +81,44 @@ int render(const RenderOptionsC& o, const ToolRunC& run) {
   }
   const std::vector<std::pair<int32_t, std::string>> frames = list_frames(o, clock);
 
-  int width = composition->get_width(), height = composition->get_height();
+  int width = composition.get_width(), height = composition.get_height();
   if (!o.m_sSize.empty()) parse_size(o.m_sSize, width, height);
-  player.set_window_size(width, height);
-  player.set_hidden_window(true);
-
   std::error_code ec;
   std::filesystem::create_directories(o.m_sOutDir, ec);
-  if (!player.begin_run()) return 1;
-  DeviceDriverC* device = player.start_devices();
-  auto* gl = dynamic_cast<OpenGLDeviceC*>(device);
-  if (!gl) {
-    std::fputs("kalindro render: no OpenGL device could be started\n", stderr);
-    return 1;
-  }
-  player.initialize_objects();
+  if (!drawer.start(width, height)) return 1;
 
-  std::vector<uint8_t> rgb;
-  int status = 0;
+  PngSettingsC settings = png_settings_for_level(o.m_i32PngLevel);
+  settings.m_bBottomUp = true;
+  const int workers = png_workers();
+  FramePipelineC pipeline(workers, workers + 2, [&](FrameC& frame) -> std::string {
+    const std::string path =
+        (std::filesystem::path(o.m_sOutDir) / frames[static_cast<size_t>(frame.m_i64Index)].second).string();
+    errno = 0;
+    if (write_png(path, frame.m_i32Width, frame.m_i32Height, 3, frame.m_rPixels, settings)) return "";
+    const int error = errno;
+    return "cannot write " + path + (error ? ": " + std::string(std::strerror(error)) : std::string());
+  });
+
+  std::string failure;
   ProgressC progress("kalindro render");
   for (size_t i = 0; i < frames.size(); ++i) {
-    const auto& [t, file] = frames[i];
-    progress.show(i, frames.size(), file);
-    player.draw_frame(device, t);
-    int w = 0, h = 0;
-    const std::string path = (std::filesystem::path(o.m_sOutDir) / file).string();
-    errno = 0;
-    if (!gl->read_frame_rgb(rgb, w, h) || !write_png_rgb(path, w, h, rgb)) {
-      progress.finish();
-      std::fprintf(stderr, "kalindro render: cannot write %s%s%s\n", path.c_str(), errno ? ": " : "",
-                   errno ? std::strerror(errno) : "");
-      status = 1;
+    progress.show_frames(static_cast<size_t>(pipeline.get_done()), frames.size());
+    FrameC* frame = pipeline.acquire();
+    if (!frame) break;
+    frame->m_i64Index = static_cast<int64_t>(i);
+    if (!drawer.draw(frames[i].first, *frame)) {
+      failure = "cannot read the picture of " + frames[i].second + " back";
       break;
     }
-    device->flush();
+    pipeline.submit(frame);
   }
+  const std::string written = pipeline.finish();
+  if (failure.empty()) failure = written;
+  if (failure.empty()) progress.show_frames(frames.size(), frames.size());
   progress.finish();
-  player.finish_run();
-  return status;
+  if (failure.empty()) return 0;
+  std::fprintf(stderr, "kalindro render: %s\n", failure.c_str());
+  return 1;
 }
 
 }  // namespace
@@ -140,6 +146,11 @@ void add_render_command(CLI::App& tool, ToolRunC& run) {
   from->needs(to);
   c->add_option("--size", o->m_sSize, "picture size (default: the composition's)")->type_name("WxH")->check(size_check());
   c->add_option("--out", o->m_sOutDir, "folder for the pictures (made when missing)")->type_name("DIR")->required();
+  c->add_option("--png-level", o->m_i32PngLevel,
+                "zlib compression of the pictures, 0 (none) to 9 (smallest files, slowest); above 3 every row filter is "
+                "tried")
+      ->type_name("N")
+      ->check(CLI::Range(0, 9));
   add_modules_option(*c, o->m_sModules);
   c->footer(std::string(time_forms_help()) +
             "\nFrames are drawn in a hidden window (under Xvfb where there is no screen); a terminal shows progress.");

@@ -31,6 +31,13 @@ class SongClockC {
   std::string list_markers() const;
 
   double get_ticks_per_second() const { return m_dTicksPerSecond; }
+  // The tick of frame `k` of a sequence at `fps` frames a second that starts
+  // at tick `from`: song time k / fps seconds after the start, truncated to
+  // a whole tick as the player truncates its clock (from + floor(k x ticks
+  // per second / fps)). Needs a tempo.
+  int64_t frame_tick(int32_t from, int64_t k, int fps) const {
+    return from + static_cast<int64_t>(k * m_dTicksPerSecond / fps);
+  }
   const std::vector<TimeMarkerC>& get_markers() const { return m_rMarkers; }
 
  private:

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tools/build_command.h"
+#include "tools/capture_command.h"
 #include "tools/completion.h"
 #include "tools/dump_command.h"
 #include "tools/info_command.h"
@@ -18,8 +19,8 @@
 
 namespace {
 
-constexpr AddCommandT COMMANDS[] = {add_build_command, add_dump_command,   add_info_command,
-                                    add_pack_command,  add_play_command,   add_render_command};
+constexpr AddCommandT COMMANDS[] = {add_build_command, add_capture_command, add_dump_command,  add_info_command,
+                                    add_pack_command,  add_play_command,    add_render_command};
 
 void add_help_command(CLI::App& tool) {
   auto name = std::make_shared<std::string>();
@@ -84,7 +85,7 @@ int report(const CLI::App& tool, const CLI::ParseError& error) {
 }  // namespace
 
 int run_tool(int argc, char** argv, RegisterClassesT register_classes) {
-  CLI::App tool("kalindro: build, inspect, draw, play and pack Kalindro productions.", "kalindro");
+  CLI::App tool("kalindro: build, inspect, draw, capture, play and pack Kalindro productions.", "kalindro");
   tool.get_formatter()->label("Usage", "usage");
   tool.get_formatter()->column_width(26);
   tool.set_help_flag("-h,--help", "print this help and exit");

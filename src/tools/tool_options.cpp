@@ -88,6 +88,14 @@ int32_t resolve_time(const SongClockC& clock, const std::string& option, const s
   return ticks;
 }
 
+std::string find_project_music(const std::string& project, const std::string& stored) {
+  if (stored.empty()) return "";
+  std::error_code ec;
+  if (std::filesystem::exists(stored, ec)) return stored;
+  const std::filesystem::path beside = std::filesystem::path(project).parent_path() / stored;
+  return std::filesystem::exists(beside, ec) ? beside.string() : "";
+}
+
 void print_boxes_to_stderr() { set_message_sink(box_to_stderr); }
 
 bool register_tool_classes(ClassRegistryC& registry, const std::string& modules_dir, const char* tool,

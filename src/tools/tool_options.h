@@ -36,6 +36,10 @@ int32_t resolve_time(const SongClockC& clock, const std::string& option, const s
 // naming `tool`, when the folder does not exist.
 bool register_tool_classes(ClassRegistryC& registry, const std::string& modules_dir, const char* tool,
                            RegisterClassesT register_classes = nullptr);
+// Where the project's music is, for the tools that play or write it: its
+// stored path as the player opens it, else that path beside the project
+// file; "" when it has none or neither exists.
+std::string find_project_music(const std::string& project, const std::string& stored);
 // Installs a message sink that prints boxes as "Caption: text" on stderr, so
 // command-line runs never open a window for them.
 void print_boxes_to_stderr();

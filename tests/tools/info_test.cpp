@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <cstdio>
 #include <string>
 
@@ -113,6 +115,26 @@ TEST(InfoCommand, FailedLoadsPrintTheErrorsAndExitNonZero) {
       << bare_json.m_sOutput;
 
   EXPECT_EQ(run_binary(bin, {"info"}, dir.path().string()).m_i32ExitCode, 2);
+}
+
+// A file that is no project prints its load error and nothing else: no
+// empty tree as if a project had loaded.
+TEST(InfoCommand, AFileThatIsNoProjectPrintsOnlyTheError) {
+  TempDirC dir;
+  const std::string bin = KALINDRO_BIN_DIR "/kalindro";
+  std::vector<uint8_t> noise(300);
+  for (size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<uint8_t>(i * 37 + 11);
+  dir.write("noise.dmo", noise);
+  std::filesystem::copy_file(KALINDRO_TEST_DATA_DIR "/ding.mp3", dir.file("ding.mp3"));
+  for (const char* file : {"noise.dmo", "ding.mp3"}) {
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"info", file}, {"info", "--json", file}, {"info", "--markers", file}}) {
+      SCOPED_TRACE(args.back() + " " + args[1]);
+      const RunResultC r = run_binary(bin, args, dir.path().string());
+      EXPECT_EQ(r.m_i32ExitCode, 1);
+      EXPECT_EQ(r.m_sOutput, "Load Error: File is in wrong format.\n");
+    }
+  }
 }
 
 }  // namespace

@@ -64,6 +64,57 @@ TEST(RenderCommand, SequencesDefaultToTheCompositionSize) {
   EXPECT_EQ(picture.m_i32Height, 200);
 }
 
+// Frames encoded on worker threads land in the right files: each picture of
+// a sequence equals the one drawn alone at its tick, whatever the PNG level.
+TEST(RenderCommand, SequencesMatchFramesDrawnOneByOne) {
+  TempDirC dir;
+  const std::string project = KALINDRO_PRODUCTION_DIR "/demo.dmo";
+  const std::vector<std::string> common = {project, "--modules", KALINDRO_MODULE_DIR, "--size", "160x120"};
+  std::vector<std::string> sequence = {"render"};
+  sequence.insert(sequence.end(), common.begin(), common.end());
+  sequence.insert(sequence.end(), {"--from", "part B", "--to", "part B+0.4s", "--fps", "15", "--out", "seq"});
+  const RunResultC r = run_binary(KALINDRO, sequence, dir.path().string());
+  ASSERT_EQ(r.m_i32ExitCode, 0) << r.m_sOutput;
+  EXPECT_EQ(r.m_sOutput, "");
+  // "part B" is tick 131072; frame k is 131072 + floor(k x 2048 / 15).
+  const int ticks[] = {131072, 131208, 131345, 131481, 131618, 131754};
+  std::string at;
+  for (int t : ticks) at += (at.empty() ? "" : ",") + std::to_string(t);
+  std::vector<std::string> single = {"render"};
+  single.insert(single.end(), common.begin(), common.end());
+  single.insert(single.end(), {"--at", at, "--png-level", "9", "--out", "one"});
+  const RunResultC s = run_binary(KALINDRO, single, dir.path().string());
+  ASSERT_EQ(s.m_i32ExitCode, 0) << s.m_sOutput;
+  EXPECT_FALSE(std::filesystem::exists(dir.file("seq/frame_00006.png")));
+  for (int k = 0; k < 6; ++k) {
+    SCOPED_TRACE(k);
+    PictureC in_sequence, alone;
+    ASSERT_TRUE(read_png(dir.file("seq/frame_0000" + std::to_string(k) + ".png"), in_sequence));
+    ASSERT_TRUE(read_png(dir.file("one/tick_" + std::to_string(ticks[k]) + ".png"), alone));
+    EXPECT_TRUE(in_sequence.m_rRgb == alone.m_rRgb);
+    if (k > 0) {
+      PictureC before;
+      ASSERT_TRUE(read_png(dir.file("seq/frame_0000" + std::to_string(k - 1) + ".png"), before));
+      EXPECT_FALSE(before.m_rRgb == in_sequence.m_rRgb);  // the production moves
+    }
+  }
+}
+
+// Without any display, the run prints nothing that is not ours (the
+// windowing library used to make Wayland's client library complain).
+TEST(RenderCommand, HeadlessRunsPrintNothingOfOthers) {
+  TempDirC dir;
+  const std::string project = dir.write("p.dmo", orange_project());
+  ChildSetupC no_display;
+  no_display.m_rEnvironment = {"DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "SDL_VIDEODRIVER"};
+  const RunResultC r = run_binary(KALINDRO, {"render", project, "--at", "0", "--out", "o"}, dir.path().string(), no_display);
+  EXPECT_EQ(r.m_i32ExitCode, 0) << r.m_sOutput;
+  EXPECT_EQ(r.m_sOutput, "");
+  PictureC picture;
+  ASSERT_TRUE(read_png(dir.file("o/tick_0.png"), picture));
+  EXPECT_EQ(picture.m_rRgb[0], 255);
+}
+
 TEST(RenderCommand, LoadErrorsAndUsage) {
   TempDirC dir;
   const RunResultC missing =
