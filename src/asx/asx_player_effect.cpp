@@ -114,11 +114,13 @@ AsxPlayerEffectC::AsxPlayerEffectC() {
   bind_params();
 }
 
-AsxPlayerEffectC::~AsxPlayerEffectC() { release_exposed_groups(); }
+// The exposed groups are the scene's, and the scene may be gone before the
+// effect (a project releases its files in list order): they are not touched.
+AsxPlayerEffectC::~AsxPlayerEffectC() = default;
 
 void AsxPlayerEffectC::release_exposed_groups() {
-  // The scene outlives this effect's claim on its groups; they must not
-  // report changes to an effect that is gone.
+  // Still listed groups are alive (the scene is asked again right after):
+  // they stop reporting to this effect unless it lists them again.
   for (auto* list : {&m_rLightGroups, &m_rNodeGroups}) {
     for (ParamGroupC* group : *list) {
       if (group->get_effect() == this) group->set_effect(nullptr);

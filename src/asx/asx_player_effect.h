@@ -54,7 +54,7 @@ constexpr int ASX_PLAYER_FIXED_GROUPS = 5;
 class AsxPlayerEffectC : public GroupedEffectC {
  public:
   AsxPlayerEffectC();
-  // Hands the exposed groups it still owns back to no effect.
+  // Destroys the five groups only; the exposed ones belong to the scene.
   ~AsxPlayerEffectC() override;
 
   AsxPlayerEffectC* create() const override { return new AsxPlayerEffectC(); }

@@ -180,10 +180,16 @@ TEST(AsxPlayerGroups, LightAndNodeGroupsAreExposed) {
   EXPECT_STREQ(camera_param->get_label_name(0), "Camera01");
   EXPECT_STREQ(camera_param->get_label_name(1), "Side");
   EXPECT_EQ(camera_param->get_max(), 2);
-  // Gone with the player: the scene's groups no longer name it.
-  player.reset();
+  // Another scene: the first one's groups no longer report to the player.
+  auto other = empty_scene();
+  FileHandleC other_file;
+  other_file.set_importable(other.get());
+  player->set_default_file(0, &other_file);
+  EXPECT_EQ(player->get_param_group_count(), 5);
   EXPECT_EQ(node_group->get_effect(), nullptr);
   EXPECT_EQ(scene->get_light(0)->get_light_group()->get_effect(), nullptr);
+  // The player goes first, the scene after it.
+  player.reset();
 }
 
 // "FPS" sets the scene file's speed: frame speed / FPS, or 1 for 0.
