@@ -167,29 +167,30 @@ AsxPNoiseC::AsxPNoiseC() {
 
 std::vector<Vec3C> AsxPNoiseC::build_points(CrtRandomC& random) const {
   std::vector<Vec3C> points;
+  for_each_point(random, [&points](const Vec3C& p) { points.push_back(p); });
+  return points;
+}
+
+void AsxPNoiseC::for_each_point(CrtRandomC& random, FunctionRefC<void(const Vec3C&)> visit) const {
   random.seed(static_cast<uint32_t>(m_i32Seed));
-  if (m_i32Density <= 0) return points;
-  points.reserve(static_cast<size_t>(m_i32Density));
   for (int32_t n = 0; n < m_i32Density; ++n) {
     float sign[3];
     for (float& s : sign) s = (random.next() & 1) ? -1.0f : 1.0f;
     const float g1 = static_cast<float>(random.next());
     const float g2 = static_cast<float>(random.next());
     const float g3 = static_cast<float>(random.next());
-    points.push_back({sign[0] * g1 * RANDOM_UNIT * static_cast<float>(m_i32ScaleX),
-                      sign[1] * g2 * RANDOM_UNIT * static_cast<float>(m_i32ScaleY),
-                      sign[2] * g3 * RANDOM_UNIT * static_cast<float>(m_i32ScaleZ)});
+    visit({sign[0] * g1 * RANDOM_UNIT * static_cast<float>(m_i32ScaleX),
+           sign[1] * g2 * RANDOM_UNIT * static_cast<float>(m_i32ScaleY),
+           sign[2] * g3 * RANDOM_UNIT * static_cast<float>(m_i32ScaleZ)});
   }
-  return points;
 }
 
 void AsxPNoiseC::draw_array(const AsxDrawContextC&) {
   glPushAttrib(GL_ALL_ATTRIB_BITS);
   glDisable(GL_TEXTURE_2D);
   glColor4f(m_cColor.r, m_cColor.g, m_cColor.b, m_cColor.a);
-  const std::vector<Vec3C> points = build_points(crt_process_generator());
   glBegin(GL_POINTS);
-  for (const Vec3C& p : points) glVertex3f(p.x, p.y, p.z);
+  for_each_point(crt_process_generator(), [](const Vec3C& p) { glVertex3f(p.x, p.y, p.z); });
   glEnd();
   glPopAttrib();
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "asx/asx_object.h"
+#include "io/function_ref.h"
 #include "math/color.h"
 #include "math/vec.h"
 
@@ -83,8 +84,12 @@ class AsxStreamC : public AsxProceduralC {
   // Immediate mode keeps no array.
   void build_array() override { free_array(); }
   void fill_array(const AsxDrawContextC&) override {}
-  // The quads' corners (four per sprite) for the current settings at effect
-  // time `time`, seen with sprite axes `right` and `up`.
+  // Every sprite's four corners for the current settings at effect time
+  // `time`, seen with sprite axes `right` and `up`, handed over one sprite
+  // at a time (however many the settings ask for, nothing is stored).
+  void for_each_quad(int32_t time, const Vec3C& right, const Vec3C& up, CrtRandomC& random,
+                     FunctionRefC<void(const Vec3C* corners)> visit) const;
+  // All of them in one list (tests).
   std::vector<Vec3C> build_quads(int32_t time, const Vec3C& right, const Vec3C& up, CrtRandomC& random) const;
 
   int32_t m_i32Flares = 100;
@@ -125,7 +130,10 @@ class AsxPNoiseC : public AsxProceduralC {
   void draw_array(const AsxDrawContextC& dc) override;
   void build_array() override { free_array(); }
   void fill_array(const AsxDrawContextC&) override {}
-  // The cloud's points; reseeds `random` and leaves it where the points end.
+  // The cloud's points one at a time; reseeds `random` and leaves it where
+  // the points end.
+  void for_each_point(CrtRandomC& random, FunctionRefC<void(const Vec3C&)> visit) const;
+  // All of them in one list (tests).
   std::vector<Vec3C> build_points(CrtRandomC& random) const;
 
   int32_t m_i32ScaleX = 100;

@@ -140,6 +140,12 @@ AsxStreamC::AsxStreamC() {
 std::vector<Vec3C> AsxStreamC::build_quads(int32_t time, const Vec3C& right, const Vec3C& up,
                                            CrtRandomC& random) const {
   std::vector<Vec3C> out;
+  for_each_quad(time, right, up, random, [&out](const Vec3C* q) { out.insert(out.end(), q, q + 4); });
+  return out;
+}
+
+void AsxStreamC::for_each_quad(int32_t time, const Vec3C& right, const Vec3C& up, CrtRandomC& random,
+                               FunctionRefC<void(const Vec3C* corners)> visit) const {
   Vec3C corners[4];
   sprite_corners(right, up, m_f32SizeX, m_f32SizeY, corners);
   random.seed(static_cast<uint32_t>(m_i32Seed));
@@ -149,9 +155,6 @@ std::vector<Vec3C> AsxStreamC::build_quads(int32_t time, const Vec3C& right, con
   // The flow wraps at ten times the length; below 0.1 there is nothing to
   // wrap at, and every sprite stays at the start.
   const double wrap = std::trunc(10.0 * static_cast<double>(m_f32Length));
-  if (m_i32Threads > 0 && m_i32Flares > 0) {
-    out.reserve(static_cast<size_t>(m_i32Threads) * static_cast<size_t>(m_i32Flares) * 4);
-  }
   // More threads than the offset table has rows start the table again.
   for (int32_t j = 0; j < m_i32Threads; ++j) {
     const Vec2C table = stream_thread_offset(j);
@@ -168,10 +171,10 @@ std::vector<Vec3C> AsxStreamC::build_quads(int32_t time, const Vec3C& right, con
       const Vec3C q{std::sin(length + phase) + a - 5.0f + offset.x,
                     std::cos(phase + static_cast<float>(i) * PI) + b - 5.0f + offset.y,
                     static_cast<float>(d) * 0.0625f + offset.z};
-      for (const Vec3C& c : corners) out.push_back(q + c);
+      const Vec3C quad[4] = {q + corners[0], q + corners[1], q + corners[2], q + corners[3]};
+      visit(quad);
     }
   }
-  return out;
 }
 
 void AsxStreamC::draw_array(const AsxDrawContextC& dc) {
@@ -192,12 +195,13 @@ void AsxStreamC::draw_array(const AsxDrawContextC& dc) {
   glDepthMask(GL_FALSE);
   const RgbaColorC c = m_bColorOn ? m_cColor : RgbaColorC{1, 1, 1, 1};
   glColor4f(c.r, c.g, c.b, c.a);
-  const std::vector<Vec3C> quads = build_quads(dc.m_i32EffectTime, r, u, crt_process_generator());
   glBegin(GL_QUADS);
-  for (size_t k = 0; k < quads.size(); ++k) {
-    glTexCoord2f(TEX_CORNERS[k % 4].x, TEX_CORNERS[k % 4].y);
-    glVertex3f(quads[k].x, quads[k].y, quads[k].z);
-  }
+  for_each_quad(dc.m_i32EffectTime, r, u, crt_process_generator(), [](const Vec3C* quad) {
+    for (int k = 0; k < 4; ++k) {
+      glTexCoord2f(TEX_CORNERS[k].x, TEX_CORNERS[k].y);
+      glVertex3f(quad[k].x, quad[k].y, quad[k].z);
+    }
+  });
   glEnd();
   glPopAttrib();
 }
