@@ -11,8 +11,12 @@
 #include "asx/asx_node.h"
 #include "asx/asx_rot_track.h"
 #include "asx/asx_track.h"
+#include "asx/asx_vertex_array.h"
 #include "math/color.h"
 #include "math/quaternion.h"
+
+struct AsxDrawContextC;
+class AsxMeshC;
 
 class AsxObjectC : public AsxNodeC {
  public:
@@ -68,7 +72,29 @@ class AsxObjectC : public AsxNodeC {
   // mesh only through the scene, which owns the meshes.
   void evaluate(int32_t scene_ticks, int32_t effect_time) override;
 
+  // Drawing, inside the scene drawing with the GL context current
+  // (asx_object_draw.cpp). The procedural kinds replace some of these.
+  virtual void prepare_draw() {}
+  // When the array is dirty or the morph flag is set: builds it if there is
+  // none, fills it and clears the dirty flag (the morph flag stays, so a
+  // morphing object refills every frame).
+  virtual void update_array(const AsxDrawContextC& dc);
+  // Draws the array when there is one.
+  virtual void draw_array(const AsxDrawContextC& dc);
+  // Frees an old array and lays out a new one for the mesh.
+  virtual void build_array();
+  // Releases the array; the next update builds it again.
+  virtual void free_array();
+  // One array vertex per vertex index of the mesh.
+  virtual void fill_array(const AsxDrawContextC& dc);
+  const AsxVertexArrayC& get_array() const { return m_rArray; }
+  bool is_array_dirty() const { return m_bArrayDirty; }
+  // The scene's mesh at the mesh index (mesh 0 out of range); null outside a scene.
+  AsxMeshC* get_mesh() const;
+
  protected:
+  AsxVertexArrayC& array() { return m_rArray; }
+
   Vec3C get_own_offset(int32_t time) const override {
     return m_pPosTrack ? m_pPosTrack->evaluate(time) : m_vPosition;
   }
@@ -89,4 +115,6 @@ class AsxObjectC : public AsxNodeC {
   std::vector<std::vector<Vec3C>> m_rMorphTargets;
   std::unique_ptr<AsxMorphTrackC> m_pMorphTrack;
   bool m_bMorphDirty = false;
+  AsxVertexArrayC m_rArray;
+  bool m_bArrayDirty = true;
 };

@@ -131,12 +131,6 @@ class AsxParserC {
 // Reads and parses a scene file; false when it cannot be read.
 bool asx_parse_file(const char* path, AsxParserC& parser);
 
-// The time context that custom-attribute keys are converted with: the one
-// the most recently initialised scene player recorded. Without one, the
-// parser warns once per import and uses (120, 4, 2).
-void asx_set_attribute_time_base(const TimeBaseC* time_base);
-const TimeBaseC* asx_get_attribute_time_base();
-
 // Procedural naming: "billboard->Name" gives kind 1 and "Name"; a name
 // without "->" stays whole with kind 0.
 struct AsxNodeNameC {

@@ -13,11 +13,11 @@
 #include "param/int_param.h"
 #include "platform/debug_output.h"
 #include "platform/message_box.h"
+#include "asx/asx_time_context.h"
 #include "timeline/time_base.h"
 
 namespace {
 
-const TimeBaseC* g_pAttributeTimeBase = nullptr;
 
 enum : int32_t { CA_FLOAT = 0, CA_INT = 1, CA_BOOL = 2, CA_COLOR = 3, CA_NODE = 4, CA_TEXMAP = 5 };
 
@@ -100,9 +100,6 @@ ParameterC* make_parameter(const AttributeC& a) {
 
 }  // namespace
 
-void asx_set_attribute_time_base(const TimeBaseC* time_base) { g_pAttributeTimeBase = time_base; }
-const TimeBaseC* asx_get_attribute_time_base() { return g_pAttributeTimeBase; }
-
 namespace {
 
 // Scene ticks to engine ticks: whole frames from the scene's first frame,
@@ -121,9 +118,9 @@ bool engine_time(int32_t key_time, int32_t ticks_per_frame, int32_t first_frame,
 }  // namespace
 
 void AsxParserC::read_custom_attributes(AsxNodeC& node) {
-  static const TimeBaseC DEFAULT_TIME_BASE(120, 4, 2);
-  const TimeBaseC* time_base = g_pAttributeTimeBase;
-  if (!time_base) {
+  // Keys convert with the context the last initialized player recorded.
+  const TimeBaseC* time_base = &asx_import_time_base();
+  if (!asx_player_was_initialized()) {
     if (!m_bWarnedTimeBase) {
       show_message_box("Warning",
                        "To properly load Custom Attributes, you have to include at least one ASX_PLAYER into scene "
@@ -132,7 +129,6 @@ void AsxParserC::read_custom_attributes(AsxNodeC& node) {
                        MessageIconE::WARNING);
       m_bWarnedTimeBase = true;
     }
-    time_base = &DEFAULT_TIME_BASE;
   }
 
   const auto finish = [&](AttributeC& a) {

@@ -40,6 +40,8 @@ class ParamGroupC : public EditObjectC {
   virtual int32_t get_group_id() const { return m_i32GroupId; }
   virtual void set_group_id(int32_t id) { m_i32GroupId = id; }
   virtual EffectC* get_effect() const { return m_pEffect; }
+  // A group the effect does not own but exposes (a scene's) is handed to it.
+  virtual void set_effect(EffectC* effect) { m_pEffect = effect; }
   virtual void set_flags(uint32_t flags) { m_ui32GroupFlags = flags; }
   virtual void add_flags(uint32_t flags) { m_ui32GroupFlags |= flags; }
   virtual void remove_flags(uint32_t flags) { m_ui32GroupFlags &= ~flags; }

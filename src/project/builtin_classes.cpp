@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+#include "asx/asx_player_effect.h"
 #include "asx/asx_scene.h"
 #include "device/opengl_device.h"
 #include "effects/rotosphere_effect.h"
@@ -16,6 +17,7 @@ void register_builtin_classes(ClassRegistryC& registry) {
   const std::initializer_list<PluginClass::ClassDescC*> table = {
       &g_rOpenGLDeviceDesc,
       &PluginClass::ASX_SCENE_IMPORTER_DESC,
+      &PluginClass::ASX_PLAYER_EFFECT_DESC,
       &PluginClass::XIMAGE_EFFECT_DESC,
       &PluginClass::JPG_IMPORTER_DESC,
       &PluginClass::JPG_JP2_IMPORTER_DESC,

@@ -1,4 +1,5 @@
 #include "asx/asx_parser.h"
+#include "asx/asx_time_context.h"
 
 #include <gtest/gtest.h>
 
@@ -440,7 +441,7 @@ TEST(AsxParser, BlocksBeforeTheNameAndDeepTreesAreSafe) {
 TEST(AsxParser, CustomAttributesBecomeEngineParameters) {
   // 120 beats a minute, 4 units: 2048 engine ticks a second.
   const TimeBaseC time_base(120, 4, 2);
-  asx_set_attribute_time_base(&time_base);
+  asx_record_player_time_base(&time_base);
   auto parser = parse(R"(*SCENE {
 *SCENE_FIRSTFRAME 10
 *SCENE_FRAMESPEED 32
@@ -487,7 +488,7 @@ TEST(AsxParser, CustomAttributesBecomeEngineParameters) {
 }
 }
 )");
-  asx_set_attribute_time_base(nullptr);
+  asx_reset_time_context();
   AsxNodeC* node = parser->get_scene().get_root(0);
   ASSERT_NE(node, nullptr);
   ASSERT_NE(node->get_attribute_group(), nullptr);
@@ -657,7 +658,7 @@ std::string write_temp(const std::string& name, const std::string& text) {
 
 TEST(AsxParser, ImportAndReimportKeepAttributesByName) {
   const TimeBaseC time_base(120, 4, 2);
-  asx_set_attribute_time_base(&time_base);
+  asx_record_player_time_base(&time_base);
   const std::string first = write_temp("kalindro_asx_first.ase", R"(*GEOMOBJECT {
 *NODE_NAME "A"
 *CUSTOM_ATTRIBUTES {
@@ -690,7 +691,7 @@ TEST(AsxParser, ImportAndReimportKeepAttributesByName) {
   ASSERT_TRUE(scene.import_file(second.c_str(), nullptr));
   EXPECT_STREQ(scene.get_root(1)->get_attribute(0)->get_name(), "new");
   asx_set_reload_choice(-1);
-  asx_set_attribute_time_base(nullptr);
+  asx_reset_time_context();
   std::filesystem::remove(first);
   std::filesystem::remove(second);
 }

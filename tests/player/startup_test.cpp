@@ -96,9 +96,9 @@ TEST_F(StartupTest, ClassesRegisterInTheirFixedOrder) {
   in_directory(m_rDir.path(), [&] { register_all_classes(registry, m_rSources, RUN_MODE_NORMAL); });
   const std::vector<std::string> expected = {
       "scanned.so:Scanned",    "<internal>:OpenGL Device Driver", "<internal>:ASX 3D Scene ",
-      "<internal>:X-Image",    "<internal>:JPG Image ",           "<internal>:JPG Image ",
-      "<internal>:PNG Image ", "<internal>:PNG Image ",           "<internal>:RotoSphere",
-      "<internal>:Blur",       "<internal>:Scanned",
+      "<internal>:ASX Player", "<internal>:X-Image",              "<internal>:JPG Image ",
+      "<internal>:JPG Image ", "<internal>:PNG Image ",           "<internal>:PNG Image ",
+      "<internal>:RotoSphere", "<internal>:Blur",                 "<internal>:Scanned",
   };
   EXPECT_EQ(sources_of(registry), expected);
 }

@@ -17,6 +17,7 @@ TEST(BuiltinClasses, RegisteredInTheirFixedOrder) {
   } expected[] = {
       {{0, 10000}, "OpenGL Device Driver"},
       {{0x7031f600, 0x748b4c00}, "Importer for ASX 3D Scenes"},
+      {{0x0b492400, 0x52474f00}, "ASX Player"},
       {{0x18da039d, 0xa74b471f}, "X-Image effect"},
       {{0x12c4aa06, 0xea423b32}, "Importer for JPG images based on glJPG"},
       {{0x12c4aa04, 0xea423b33}, "Importer for JPG and JPEG-2000 images"},
