@@ -227,8 +227,9 @@ TEST(CaptureCommand, FailuresLeaveNoFileBehind) {
 
 TEST(CaptureCommand, CtrlCFinishesWhatWasDrawn) {
   TempDirC dir;
-  dir.write("p.dmo", orange_project());
-  // Long enough that the interrupt comes while frames are still drawn.
+  // A minute of song at 2000 frames a second: long enough that the interrupt
+  // comes while frames are still drawn, however fast the machine.
+  dir.write("p.dmo", orange_project(60 * 2048));
   ChildProcessC child(KALINDRO, {"capture", "p.dmo", "--fps", "2000", "--size", "64x40", "-o", "v.mkv"},
                       dir.path().string());
   for (int i = 0; i < 500 && files_named_like(dir.path(), "v.mkv.part").empty(); ++i) usleep(10000);
@@ -240,7 +241,7 @@ TEST(CaptureCommand, CtrlCFinishesWhatWasDrawn) {
   DecodedVideoC v;
   ASSERT_TRUE(read_video(dir.file("v.mkv"), v));
   EXPECT_GT(v.m_rPictures.size(), 0u);
-  EXPECT_LT(v.m_rPictures.size(), 4000u);
+  EXPECT_LT(v.m_rPictures.size(), 120000u);
   EXPECT_EQ(files_named_like(dir.path(), "v.mkv.part"), std::vector<std::string>{});
 }
 
