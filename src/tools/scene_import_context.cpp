@@ -36,9 +36,10 @@ fs::path normal_absolute(const fs::path& p) {
   return (ec ? p : absolute).lexically_normal();
 }
 
+// Below `folder`, not the folder itself.
 bool is_inside(const fs::path& path, const fs::path& folder) {
   const fs::path relative = path.lexically_relative(folder);
-  return !relative.empty() && *relative.begin() != "..";
+  return !relative.empty() && relative != "." && *relative.begin() != "..";
 }
 
 struct ReleaseC {
@@ -65,7 +66,7 @@ std::vector<fs::path> ToolImportContextC::candidates(const std::string& path, co
     std::string portable = path;
     std::replace(portable.begin(), portable.end(), '\\', '/');
     const fs::path full = (scene / portable).lexically_normal();
-    if (is_inside(full, scene) || is_inside(full, description)) out.push_back(full);
+    if (full.has_filename() && (is_inside(full, scene) || is_inside(full, description))) out.push_back(full);
   }
   const std::string name = file_part(path);
   if (!name.empty() && name != "." && name != "..") {
