@@ -58,7 +58,11 @@ constexpr uint32_t stored_size() {
 template <class T>
 uint32_t write_list(ChunkWriterC* writer, const std::vector<T>& items) {
   writer->write_u32(static_cast<uint32_t>(items.size()));
-  for (const T& item : items) write_item(writer, item);
+  if constexpr (sizeof(T) == stored_size<T>() && std::is_trivially_copyable_v<T>) {
+    if (!items.empty()) writer->write(items.data(), items.size() * sizeof(T));
+  } else {
+    for (const T& item : items) write_item(writer, item);
+  }
   return writer->get_status();
 }
 
@@ -71,7 +75,14 @@ uint32_t read_list(ChunkReaderC* reader, uint32_t payload_size, uint32_t offset,
   const uint64_t room = payload_size >= offset + 4 ? payload_size - offset - 4 : 0;
   if (count > room / stored_size<T>()) return STATUS_READ_ERROR;
   std::vector<T> read(count);
-  for (T& item : read) read_item(reader, item);
+  if constexpr (sizeof(T) == stored_size<T>() && std::is_trivially_copyable_v<T>) {
+    // Stored exactly as held in memory (little-endian floats and ints, no
+    // padding): one read for the whole list.
+    if (count != 0 && reader->read(read.data(), static_cast<size_t>(count) * sizeof(T)) != STATUS_OK)
+      return reader->get_status();
+  } else {
+    for (T& item : read) read_item(reader, item);
+  }
   if (reader->get_status() != STATUS_OK) return reader->get_status();
   items = std::move(read);
   return STATUS_OK;

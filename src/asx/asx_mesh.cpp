@@ -1,7 +1,6 @@
 #include "asx/asx_mesh.h"
 
 #include <algorithm>
-#include <numeric>
 
 #include "asx/asx_lists.h"
 #include "io/chunk_loop.h"
@@ -27,36 +26,69 @@ void write_list_chunk(ChunkWriterC* writer, uint32_t id, const std::vector<T>& i
 
 void AsxMeshC::compute_normals() {
   const int faces = get_face_count();
-  m_rFaceNormals.assign(static_cast<size_t>(faces), Vec3C());
-  for (int f = 0; f < faces; ++f) {
-    const Vec3C p0 = get_vertex(m_rVertexIndices[static_cast<size_t>(3 * f)]);
-    const Vec3C p1 = get_vertex(m_rVertexIndices[static_cast<size_t>(3 * f + 1)]);
-    const Vec3C p2 = get_vertex(m_rVertexIndices[static_cast<size_t>(3 * f + 2)]);
-    m_rFaceNormals[static_cast<size_t>(f)] = (p1 - p0).cross(p2 - p0).normalized();
+  const size_t n = static_cast<size_t>(faces) * 3;
+  m_rFaceNormals.resize(static_cast<size_t>(faces));
+  for (size_t f = 0; f < static_cast<size_t>(faces); ++f) {
+    const Vec3C p0 = get_vertex(m_rVertexIndices[3 * f]);
+    const Vec3C p1 = get_vertex(m_rVertexIndices[3 * f + 1]);
+    const Vec3C p2 = get_vertex(m_rVertexIndices[3 * f + 2]);
+    m_rFaceNormals[f] = (p1 - p0).cross(p2 - p0).normalized();
   }
   // Indices grouped by the vertex they name, each group in index order, so
   // the sums run in the same order as a scan over all indices would, without
-  // its quadratic cost.
-  const int n = faces * 3;
-  std::vector<int> order(static_cast<size_t>(n));
-  std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(),
-                   [&](int a, int b) { return m_rVertexIndices[static_cast<size_t>(a)] < m_rVertexIndices[static_cast<size_t>(b)]; });
-  m_rIndexNormals.assign(static_cast<size_t>(n), Vec3C());
-  for (int start = 0; start < n;) {
-    const int32_t vertex = m_rVertexIndices[static_cast<size_t>(order[static_cast<size_t>(start)])];
-    int end = start;
-    while (end < n && m_rVertexIndices[static_cast<size_t>(order[static_cast<size_t>(end)])] == vertex) ++end;
-    for (int a = start; a < end; ++a) {
-      const int i = order[static_cast<size_t>(a)];
-      const int32_t mask = get_smoothing_group(i / 3);
-      Vec3C sum = m_rFaceNormals[static_cast<size_t>(i / 3)];
-      for (int b = start; b < end; ++b) {
-        const int j = order[static_cast<size_t>(b)];
-        if ((get_smoothing_group(j / 3) & mask) != 0) sum += m_rFaceNormals[static_cast<size_t>(j / 3)];
-      }
-      m_rIndexNormals[static_cast<size_t>(i)] = sum.normalized();
+  // its quadratic cost. Indices of listed vertices are bucketed in one pass;
+  // the few naming no vertex are sorted by what they name.
+  const size_t vertices = m_rVertices.size();
+  std::vector<uint32_t> starts(vertices + 1, 0);
+  std::vector<uint32_t> stray;
+  for (size_t i = 0; i < n; ++i) {
+    const int32_t v = m_rVertexIndices[i];
+    if (v >= 0 && static_cast<size_t>(v) < vertices) {
+      ++starts[static_cast<size_t>(v) + 1];
+    } else {
+      stray.push_back(static_cast<uint32_t>(i));
     }
+  }
+  for (size_t v = 0; v < vertices; ++v) starts[v + 1] += starts[v];
+  const size_t bucketed = starts[vertices];
+  std::vector<uint32_t> order(n);
+  {
+    std::vector<uint32_t> next(starts.begin(), starts.end() - 1);
+    for (size_t i = 0; i < n; ++i) {
+      const int32_t v = m_rVertexIndices[i];
+      if (v >= 0 && static_cast<size_t>(v) < vertices) order[next[static_cast<size_t>(v)]++] = static_cast<uint32_t>(i);
+    }
+  }
+  std::stable_sort(stray.begin(), stray.end(),
+                   [&](uint32_t a, uint32_t b) { return m_rVertexIndices[a] < m_rVertexIndices[b]; });
+  std::copy(stray.begin(), stray.end(), order.begin() + static_cast<std::ptrdiff_t>(bucketed));
+
+  // Faces have as many masks as they have normals only when the mesh has
+  // smoothing groups; get_smoothing_group answers for the others.
+  m_rIndexNormals.resize(n);
+  std::vector<int32_t> masks;
+  std::vector<Vec3C> normals;
+  std::vector<Vec3C> sums;
+  for (size_t start = 0; start < n;) {
+    const int32_t vertex = m_rVertexIndices[order[start]];
+    size_t end = start + 1;
+    while (end < n && m_rVertexIndices[order[end]] == vertex) ++end;
+    masks.clear();
+    normals.clear();
+    for (size_t a = start; a < end; ++a) {
+      const int face = static_cast<int>(order[a] / 3);
+      masks.push_back(get_smoothing_group(face));
+      normals.push_back(m_rFaceNormals[static_cast<size_t>(face)]);
+    }
+    // Each sum still adds its terms in index order; running the sums side
+    // by side only lets them proceed without waiting on one another.
+    const size_t k = end - start;
+    sums.assign(normals.begin(), normals.end());
+    for (size_t b = 0; b < k; ++b) {
+      for (size_t a = 0; a < k; ++a)
+        if ((masks[b] & masks[a]) != 0) sums[a] += normals[b];
+    }
+    for (size_t a = 0; a < k; ++a) m_rIndexNormals[order[start + a]] = sums[a].normalized();
     start = end;
   }
 }

@@ -169,7 +169,7 @@ void AsxSceneC::number_all_nodes() {
   m_bRefsBuilt = false;
 }
 
-void AsxSceneC::take_parsed(AsxSceneC& parsed, const std::string& path, bool file_attributes) {
+void AsxSceneC::take_parsed(AsxSceneC& parsed, const std::string& path, bool file_attributes, bool renumber) {
   if (!file_attributes && !m_rRoots.empty()) {
     std::vector<AsxNodeC*> old_nodes;
     std::vector<AsxNodeC*> new_nodes;
@@ -198,7 +198,17 @@ void AsxSceneC::take_parsed(AsxSceneC& parsed, const std::string& path, bool fil
   if (m_rMeshes.empty()) m_rMeshes.push_back(new AsxMeshC());
   set_timing(parsed.m_i32FrameSpeed, parsed.m_i32TicksPerFrame, parsed.m_i32FirstFrame, parsed.m_i32LastFrame);
   m_sPath = path;
-  number_all_nodes();
+  if (renumber) {
+    number_all_nodes();
+  } else {
+    std::vector<AsxNodeC*> nodes;
+    for (AsxNodeC* root : m_rRoots) collect_pre_order(root, nodes);
+    for (AsxNodeC* node : nodes) node->set_scene(this);
+    m_bRefsBuilt = false;
+  }
+  // Cameras and lights pointed at the scene they were made in.
+  for (AsxCameraC* camera : m_rCameras) camera->set_scene(this);
+  for (AsxLightC* light : m_rLights) light->set_scene(this);
 }
 
 // ---- storage ---------------------------------------------------------------------

@@ -90,12 +90,13 @@ class AsxSceneC : public ImportableC {
   void add_mesh(AsxMeshC* mesh) { m_rMeshes.push_back(mesh); }
   void add_light(AsxLightC* light) { m_rLights.push_back(light); }
   // The end of an import: takes over everything `parsed` holds (its mesh 0
-  // included; `parsed` is left empty), sets the path, numbers the nodes.
+  // included; `parsed` is left empty), sets the path, numbers the nodes
+  // (unless `renumber` is false: a loaded scene keeps its stored numbers).
   // Unless `file_attributes`, every old node first hands its custom
   // attributes to the first new node of the same name (pre-order), taking
   // that node's in exchange, so re-importing keeps the attributes and their
   // keys by node name.
-  void take_parsed(AsxSceneC& parsed, const std::string& path, bool file_attributes);
+  void take_parsed(AsxSceneC& parsed, const std::string& path, bool file_attributes, bool renumber = true);
   // Numbers every node 0, 1, 2, … in pre-order over the roots and makes
   // this scene their owner; the reference list is rebuilt on next request.
   void number_all_nodes();

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "plugin/class_registry.h"
 #include "project/production.h"
@@ -40,10 +41,13 @@ int build(const BuildOptionsC& o, const ToolRunC& run) {
   ProductionC production(&registry);
   const fs::path base = fs::path(o.m_sDescription).parent_path();
   ProgressC progress("kalindro build");
-  const std::string error =
-      build_from_description(description, base.empty() ? fs::path(".") : base, production,
-                             [&](size_t done, size_t total, const std::string& what) { progress.show(done, total, what); });
+  std::vector<std::string> warnings;
+  const std::string error = build_from_description(
+      description, base.empty() ? fs::path(".") : base, production,
+      [&](size_t done, size_t total, const std::string& what) { progress.show(done, total, what); }, &warnings);
   progress.finish();
+  for (const std::string& warning : warnings)
+    std::fprintf(stderr, "kalindro build: %s: warning: %s\n", o.m_sDescription.c_str(), warning.c_str());
   if (!error.empty()) {
     std::fprintf(stderr, "kalindro build: %s: %s\n", o.m_sDescription.c_str(), error.c_str());
     return 1;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "asx/asx_scene.h"
 #include "device/device_driver.h"
 #include "image/image_importable.h"
 #include "param/param_group.h"
@@ -22,7 +23,9 @@
 #include "timeline/effect.h"
 #include "timeline/time_key.h"
 #include "timeline/timeline_layer.h"
+#include "param/file_index_map.h"
 #include "tools/param_reader.h"
+#include "tools/scene_import_context.h"
 
 namespace fs = std::filesystem;
 
@@ -112,8 +115,14 @@ struct EntryC {
 
 class BuilderC {
  public:
-  BuilderC(ProductionC& production, const fs::path& base_folder, const BuildProgressT& progress)
-      : m_rProduction(production), m_rRegistry(*production.get_registry()), m_rBase(base_folder), m_rProgress(progress) {}
+  BuilderC(ProductionC& production, const fs::path& base_folder, const BuildProgressT& progress,
+           std::vector<std::string>* warnings)
+      : m_rProduction(production),
+        m_rRegistry(*production.get_registry()),
+        m_rBase(base_folder),
+        m_rProgress(progress),
+        m_pWarnings(warnings),
+        m_rContext(production, base_folder) {}
 
   void build(const JsonPlaceC& root) {
     root.expect_object({"music", "devices", "composition", "files", "layers"});
@@ -234,6 +243,10 @@ class BuilderC {
       }
       m_vEntries.push_back(entry);
     }
+    // Entries may be preceded in the list by the textures their scenes
+    // import, so each entry keeps its own handle; folder parents are set once
+    // every entry has its place.
+    std::vector<std::pair<FileHandleC*, size_t>> folder_parents;
     for (size_t i = 0; i < n; ++i) {
       const JsonPlaceC e = place.item(i);
       report_step(m_vEntries[i].m_sKey);
@@ -252,13 +265,23 @@ class BuilderC {
           handle = read_scene_image(e);
           break;
       }
-      if (e.has("parent")) handle->set_parent(read_parent(e.member("parent")));
+      m_vHandles.push_back(handle);
+      if (e.has("parent")) {
+        const JsonPlaceC parent = e.member("parent");
+        if (parent.get().is_number()) {
+          handle->set_parent(parent.as_int32());
+        } else {
+          folder_parents.emplace_back(handle, read_parent(parent));
+        }
+      }
     }
+    const ImportListIndexMapC positions(m_rProduction.get_file_list());
+    for (const auto& [handle, folder] : folder_parents) handle->set_parent(positions.get_file_index(m_vHandles[folder]));
     // Scenes and pictures refer to entries anywhere in the list, so they
     // are completed once every entry exists.
     for (size_t i = 0; i < n; ++i) {
       const JsonPlaceC e = place.item(i);
-      ImportableC* importable = m_rProduction.get_file_list()->get_handle(static_cast<int>(i))->get_importable();
+      ImportableC* importable = m_vHandles[i]->get_importable();
       if (m_vEntries[i].m_eKind == EntryKindE::SCENE && e.member("scene").has("layers")) {
         read_layers(static_cast<SceneImportableC*>(importable)->get_composition(), e.member("scene").member("layers"));
       } else if (m_vEntries[i].m_eKind == EntryKindE::SCENE_IMAGE) {
@@ -268,6 +291,21 @@ class BuilderC {
         if (!scene_composition_of(scene)) ref.fail("\"" + ref.as_text() + "\" is not a scene");
         static_cast<SceneImageImportableC*>(importable)->set_scene_file(scene);
       }
+    }
+    resolve_references();
+  }
+
+  // Stored scenes name other entries by their place in the project's list.
+  void resolve_references() {
+    const ImportListC* list = m_rProduction.get_file_list();
+    for (const PendingReferenceC& pending : m_vReferences) {
+      const int32_t index = pending.m_rReference.m_i32Index;
+      FileHandleC* handle = list->get_handle(index);
+      if (!handle || handle->is_folder() || !handle->get_importable())
+        pending.m_rPlace.fail("the stored scene refers to file entry " + std::to_string(index) + ", which " +
+                              (handle ? "is a folder" : "does not exist") + " (the list has " +
+                              std::to_string(list->get_handle_count()) + " entries)");
+      *pending.m_rReference.m_ppSlot = handle;
     }
   }
 
@@ -370,10 +408,20 @@ class BuilderC {
       settings = *own;
       read_image_settings(settings, e.member("settings"));
     }
-    if (!importable->import_file(source.string().c_str(), with_settings ? &settings : nullptr))
+    auto* scene = dynamic_cast<AsxSceneC*>(importable.get());
+    if (scene) {
+      m_rContext.set_scene_file(source);
+      if (!scene->import_file(source.string().c_str(), static_cast<ImportContextC*>(&m_rContext)))
+        file_place.fail("the importer could not read \"" + source.string() + "\"");
+      for (const std::string& problem : m_rContext.take_problems()) warn(file_place, problem);
+      for (const auto& reference : m_rContext.take_references()) m_vReferences.push_back({reference, file_place});
+    } else if (!importable->import_file(source.string().c_str(), with_settings ? &settings : nullptr)) {
       file_place.fail("the importer could not read \"" + source.string() + "\"");
+    }
     if (auto* content = dynamic_cast<FileContentC*>(importable.get())) {
       content->set_file_name(stored_name.c_str());
+    } else if (scene) {
+      scene->set_path(stored_name);
     } else if (e.has("name")) {
       e.member("name").fail("this importer keeps the path it read from; it takes no other name");
     }
@@ -414,14 +462,13 @@ class BuilderC {
     }
   }
 
-  // A folder named by its key, or an entry index as stored (-1: top level).
-  int32_t read_parent(const JsonPlaceC& place) const {
-    if (place.get().is_number()) return place.as_int32();
+  // The entry of the folder named by its key.
+  size_t read_parent(const JsonPlaceC& place) const {
     const std::string key = place.as_text();
     const int index = find_entry(key);
     if (index < 0) place.fail("no folder \"" + key + "\" in the file list");
     if (!m_vEntries[static_cast<size_t>(index)].m_bFolder) place.fail("\"" + key + "\" is a file, not a folder");
-    return index;
+    return static_cast<size_t>(index);
   }
 
   int find_entry(const std::string& key) const {
@@ -435,7 +482,7 @@ class BuilderC {
     const int index = find_entry(key);
     if (index < 0) place.fail("no file \"" + key + "\" in the file list");
     if (m_vEntries[static_cast<size_t>(index)].m_bFolder) place.fail("\"" + key + "\" is a folder, not a file");
-    return m_rProduction.get_file_list()->get_handle(index);
+    return m_vHandles[static_cast<size_t>(index)];
   }
 
   // ---- layers and effects ----
@@ -513,6 +560,10 @@ class BuilderC {
                list + ")");
   }
 
+  void warn(const JsonPlaceC& place, const std::string& text) {
+    if (m_pWarnings) m_pWarnings->push_back(place.get_path() + ": " + text);
+  }
+
   void report_step(const std::string& what) {
     if (m_rProgress) m_rProgress(m_uiStepsDone++, m_uiSteps, what);
   }
@@ -521,17 +572,26 @@ class BuilderC {
   ClassRegistryC& m_rRegistry;
   fs::path m_rBase;
   const BuildProgressT& m_rProgress;
+  std::vector<std::string>* m_pWarnings;
+  ToolImportContextC m_rContext;
   size_t m_uiSteps = 0;
   size_t m_uiStepsDone = 0;
   std::vector<EntryC> m_vEntries;
+  // The handle of each entry, in description order.
+  std::vector<FileHandleC*> m_vHandles;
+  struct PendingReferenceC {
+    ToolImportContextC::EntryReferenceC m_rReference;
+    JsonPlaceC m_rPlace;
+  };
+  std::vector<PendingReferenceC> m_vReferences;
 };
 
 }  // namespace
 
 std::string build_from_description(const JsonT& description, const fs::path& base_folder, ProductionC& production,
-                                   const BuildProgressT& progress) {
+                                   const BuildProgressT& progress, std::vector<std::string>* warnings) {
   try {
-    BuilderC(production, base_folder, progress).build(JsonPlaceC(description, ""));
+    BuilderC(production, base_folder, progress, warnings).build(JsonPlaceC(description, ""));
   } catch (const DescriptionErrorC& e) {
     return e.what();
   }

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "tools/description_format.h"
 
@@ -20,9 +21,12 @@ using BuildProgressT = std::function<void(size_t done, size_t total, const std::
 
 // Replaces everything `production` held. Relative file paths are read from
 // `base_folder`. Answers "" on success, else "PLACE: what is wrong" with the
-// place as a JSON pointer; the production is then incomplete.
+// place as a JSON pointer; the production is then incomplete. What does not
+// stop the build (a scene's texture that is not found) is added to
+// `warnings` as "PLACE: what".
 std::string build_from_description(const JsonT& description, const std::filesystem::path& base_folder,
-                                   ProductionC& production, const BuildProgressT& progress = {});
+                                   ProductionC& production, const BuildProgressT& progress = {},
+                                   std::vector<std::string>* warnings = nullptr);
 
 // Reads and parses a description file; false with the problem ("not valid
 // JSON: ... line 3, column 7 ...") otherwise.

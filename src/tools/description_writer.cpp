@@ -4,9 +4,12 @@
 #include <memory>
 #include <vector>
 
+#include "asx/asx_scene.h"
+#include "asx/asx_stored_form.h"
 #include "device/device_driver.h"
 #include "image/image_importable.h"
 #include "io/whole_file.h"
+#include "param/file_index_map.h"
 #include "param/param_group.h"
 #include "param/param_walk.h"
 #include "param/parameter.h"
@@ -211,12 +214,23 @@ class DescriberC {
   JsonT describe_file(int index, const FileHandleC& handle) {
     ImportableC* importable = handle.get_importable();
     const std::string stored_name = importable->get_file_name();
-    const auto* content = dynamic_cast<const FileContentC*>(importable);
     std::vector<uint8_t> bytes;
-    if (!content || !content->get_file_content(bytes))
-      throw DescribeErrorC{"file entry " + std::to_string(index) + " (" + importable->get_class_name() + " \"" +
-                           stored_name + "\") holds no file content that could be written out"};
-    const fs::path written = write_content(index, stored_name, bytes);
+    std::string file_name = stored_name;
+    if (auto* scene = dynamic_cast<AsxSceneC*>(importable)) {
+      // A scene keeps no source text: it is written in its stored form,
+      // which the scene importer reads back byte for byte.
+      const ImportListIndexMapC indices(m_rProduction.get_file_list());
+      if (asx_write_stored_form(*scene, &indices, bytes) != 0)
+        throw DescribeErrorC{"file entry " + std::to_string(index) + " (scene \"" + stored_name +
+                             "\") cannot be written in its stored form"};
+      file_name = fs::path(plain_file_name(stored_name)).replace_extension(ASX_STORED_EXTENSION).string();
+    } else {
+      const auto* content = dynamic_cast<const FileContentC*>(importable);
+      if (!content || !content->get_file_content(bytes))
+        throw DescribeErrorC{"file entry " + std::to_string(index) + " (" + importable->get_class_name() + " \"" +
+                             stored_name + "\") holds no file content that could be written out"};
+    }
+    const fs::path written = write_content(index, file_name, bytes);
 
     JsonT out = JsonT::object();
     std::string path = written.lexically_relative(m_rDescriptionFolder).generic_string();

@@ -1,5 +1,6 @@
 #include "tools/project_json.h"
 
+#include "asx/asx_scene.h"
 #include "device/device_driver.h"
 #include "param/anim_track.h"
 #include "param/color_param.h"
@@ -17,6 +18,7 @@
 #include "timeline/device_list.h"
 #include "timeline/effect.h"
 #include "timeline/timeline_layer.h"
+#include "tools/scene_tree.h"
 #include "tools/song_time.h"
 
 namespace {
@@ -195,6 +197,7 @@ JsonT production_to_json(const ProductionC& production) {
       entry["class_id"] = class_id_json(importable->get_class_id());
       entry["file"] = importable->get_file_name();
       entry["info"] = importable->get_info();
+      if (auto* scene = dynamic_cast<AsxSceneC*>(importable)) entry["scene"] = scene_tree_json(*scene, c, files);
     } else {
       entry["folder"] = h->get_name();
     }

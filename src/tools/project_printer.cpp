@@ -20,6 +20,8 @@
 #include "timeline/effect.h"
 #include "timeline/timeline_layer.h"
 #include "device/device_driver.h"
+#include "asx/asx_scene.h"
+#include "tools/scene_tree.h"
 
 namespace {
 
@@ -151,6 +153,8 @@ void print_production(const ProductionC& production, FILE* out) {
       std::fprintf(out, "  %d: %s%s \"%s\"%s: %s\n", i, importable->get_class_name(),
                    importable->get_class_id().to_text().c_str(), importable->get_file_name(), parent.c_str(),
                    importable->get_info());
+      if (auto* scene = dynamic_cast<AsxSceneC*>(importable))
+        print_scene_tree(scene_tree_json(*scene, c, files), "    ", out);
     } else {
       std::fprintf(out, "  %d: folder \"%s\"%s\n", i, h->get_name(), parent.c_str());
     }

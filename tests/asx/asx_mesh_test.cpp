@@ -111,20 +111,7 @@ namespace {
 
 // The smoothing written as the plain scan over every index pair; the mesh
 // groups the indices by vertex instead and must give the same bits.
-TEST(AsxMesh, NormalsMatchThePlainScan) {
-  AsxMeshC mesh;
-  uint32_t seed = 12345;
-  const auto next = [&seed](uint32_t n) {
-    seed = seed * 1103515245u + 12345u;
-    return (seed >> 16) % n;
-  };
-  for (int v = 0; v < 40; ++v)
-    mesh.add_vertex({static_cast<float>(next(100)), static_cast<float>(next(100)), static_cast<float>(next(100))});
-  for (int f = 0; f < 120; ++f) {
-    for (int k = 0; k < 3; ++k) mesh.add_vertex_index(static_cast<int32_t>(next(40)));
-    mesh.add_smoothing_group(static_cast<int32_t>(next(8)));
-  }
-  mesh.compute_normals();
+void expect_plain_scan_normals(const AsxMeshC& mesh) {
   for (int i = 0; i < mesh.get_index_count(); ++i) {
     const int32_t s = mesh.get_smoothing_group(i / 3);
     Vec3C n = mesh.get_face_normal(i / 3);
@@ -134,6 +121,33 @@ TEST(AsxMesh, NormalsMatchThePlainScan) {
     }
     ASSERT_EQ(mesh.get_index_normal(i), n.normalized()) << i;
   }
+}
+
+// Random faces over 40 vertices; indices drawn from [first, first + span)
+// and one smoothing mask for each of the first `masked_faces` faces.
+AsxMeshC random_mesh(int32_t first, uint32_t span, int masked_faces) {
+  AsxMeshC mesh;
+  uint32_t seed = 12345;
+  const auto next = [&seed](uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % n;
+  };
+  for (int v = 0; v < 40; ++v)
+    mesh.add_vertex({static_cast<float>(next(100)), static_cast<float>(next(100)), static_cast<float>(next(100))});
+  for (int f = 0; f < 120; ++f) {
+    for (int k = 0; k < 3; ++k) mesh.add_vertex_index(first + static_cast<int32_t>(next(span)));
+    if (f < masked_faces) mesh.add_smoothing_group(static_cast<int32_t>(next(8)));
+  }
+  mesh.compute_normals();
+  return mesh;
+}
+
+TEST(AsxMesh, NormalsMatchThePlainScan) { expect_plain_scan_normals(random_mesh(0, 40, 120)); }
+
+// Indices naming no vertex (below 0, past the list) group among themselves;
+// faces past the smoothing list have mask 0.
+TEST(AsxMesh, NormalsMatchThePlainScanWithStrayIndicesAndShortMasks) {
+  expect_plain_scan_normals(random_mesh(-4, 50, 90));
 }
 
 }  // namespace
