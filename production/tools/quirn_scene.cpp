@@ -29,7 +29,7 @@ constexpr int LAST_FRAME = 960;
 constexpr int GRID = 64;
 constexpr double EXTENT = 3200.0;  // half the side
 constexpr int SEA_X = 16, SEA_Y = 40;
-constexpr double SEA_LEVEL = 45.0;
+constexpr double SEA_LEVEL = 12.0;
 
 // The valley's middle line, which the camera follows.
 double valley_x(double y) { return 520.0 * std::sin(y / 950.0) + 160.0 * std::sin(y / 420.0 + 1.0); }
@@ -422,11 +422,11 @@ void write_scene(TextC& t) {
   t.close();
   t.close();
 
-  // The low sun far down the valley, and a lantern circling the tower.
+  // The sun low behind the camera's start, and a lantern circling the tower.
   t.open("*LIGHTOBJECT");
   t.line("*NODE_NAME \"Sun\"");
   t.line("*LIGHT_TYPE Omni");
-  node_tm(t, "Sun", {-2500, 5200, 2600});
+  node_tm(t, "Sun", {-3000, -4500, 3800});
   t.open("*LIGHT_SETTINGS");
   t.line("*LIGHT_COLOR 1.0000 0.7800 0.5500");
   t.line("*LIGHT_INTENS 1.0000");
@@ -454,16 +454,19 @@ void write_scene(TextC& t) {
   t.close();
 
   // The camera flies down the valley a little above the sea, looking ahead
-  // along it and banking into the bends.
+  // along it and banking into the bends; for the last quarter it climbs and
+  // looks down on the valley, which then fills the picture.
   constexpr int CAMERA_KEYS = 13;
+  constexpr int CLIMB_FROM = 8;
+  auto climb = [](int k) { return std::max(0, k - CLIMB_FROM); };
   auto path_y = [](int k) { return -2900.0 + 5800.0 * k / (CAMERA_KEYS - 1); };
   auto eye = [&](int k) {
     const double y = path_y(k);
-    return V3{valley_x(y), y, 230.0 + 70.0 * std::sin(k * 0.9)};
+    return V3{valley_x(y), y, 230.0 + 70.0 * std::sin(k * 0.9) + 420.0 * climb(k)};
   };
   auto ahead = [&](int k) {
-    const double y = path_y(k) + 700.0;
-    return V3{valley_x(y), y, 150.0};
+    const double y = path_y(k) + 900.0;
+    return V3{valley_x(y), y, 200.0 - 170.0 * climb(k)};
   };
   auto frame_of = [](int k) { return k * LAST_FRAME / (CAMERA_KEYS - 1); };
   t.open("*CAMERAOBJECT");
