@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <set>
 #include <string>
 
@@ -12,6 +13,11 @@
 #include "asx/asx_track.h"
 #include "param/anim_track.h"
 #include "param/parameter.h"
+#include "plugin/class_registry.h"
+#include "plugin/imported_file.h"
+#include "project/builtin_classes.h"
+#include "project/production.h"
+#include "scene/scene_classes.h"
 #include "timeline/time_key.h"
 
 namespace {
@@ -68,13 +74,14 @@ TEST_F(QuirnScene, TheCameraFliesOnSmoothPositionTargetAndRollTracks) {
   ASSERT_EQ(s_pScene->get_camera_count(), 1);
   AsxCameraC* camera = s_pScene->get_camera(0);
   EXPECT_EQ(camera->get_name(), "Flyer");
-  for (const AsxTrackC* track : {static_cast<const AsxTrackC*>(camera->get_pos_track()),
-                                 static_cast<const AsxTrackC*>(camera->get_target_track()),
-                                 static_cast<const AsxTrackC*>(camera->get_roll_track())}) {
-    ASSERT_NE(track, nullptr);
-    EXPECT_GE(track->get_key_count(), 10);
-    EXPECT_EQ(track->get_interp(), 4);  // smooth: every key line was complete
-  }
+  auto expect_smooth = [](const auto* track, const char* what) {
+    ASSERT_NE(track, nullptr) << what;
+    EXPECT_GE(track->get_key_count(), 10) << what;
+    EXPECT_EQ(track->get_interp(), INTERP_TCB) << what;  // every key line was complete
+  };
+  expect_smooth(camera->get_pos_track(), "position");
+  expect_smooth(camera->get_target_track(), "target");
+  expect_smooth(camera->get_roll_track(), "roll");
   // It moves along the valley and looks ahead, not at itself.
   camera->evaluate(0, 0);
   const Vec3C start = camera->get_position();
@@ -94,7 +101,7 @@ TEST_F(QuirnScene, TheTowerCarriesARingThatTurnsWithItsLampsAndTheSparks) {
   ASSERT_EQ(ring->get_child_count(), 1);
   EXPECT_EQ(ring->get_child(0)->get_name(), "Lamps");
   ASSERT_NE(ring->get_rot_track(), nullptr);
-  EXPECT_EQ(ring->get_rot_track()->get_interp(), 4);
+  EXPECT_EQ(ring->get_rot_track()->get_interp(), INTERP_TCB);
   ring->evaluate(0, 0);
   const QuaternionC first = ring->get_rotation();
   ring->evaluate(90 * 160, 0);
@@ -133,6 +140,42 @@ TEST_F(QuirnScene, ProceduralNodesCarryTheirKeyedAttributes) {
     EXPECT_EQ(track->get_key(0)->get_time(), 0);
     EXPECT_EQ(track->get_key(track->get_key_count() - 1)->get_time(), 65536);
   }
+}
+
+// The production keys the sun through its light group on the player's
+// timeline; the project built from the description keeps those keys.
+TEST(QuirnProject, TheSunIsKeyedThroughItsLightGroup) {
+  ClassRegistryC registry;
+  registry.load_modules(KALINDRO_MODULE_DIR);
+  register_builtin_classes(registry);
+  register_scene_classes(registry);
+  ProductionC production(&registry);
+  ASSERT_EQ(production.load_from_file((std::string(KALINDRO_PRODUCTION_DIR) + "/demo.dmo").c_str()), 0u);
+  const AsxSceneC* scene = nullptr;
+  const ImportListC* files = production.get_file_list();
+  for (int i = 0; i < files->get_handle_count() && !scene; ++i) {
+    const FileHandleC* handle = files->get_handle(i);
+    if (handle && !handle->is_folder()) scene = dynamic_cast<const AsxSceneC*>(handle->get_importable());
+  }
+  ASSERT_NE(scene, nullptr);
+  AsxLightC* sun = scene->get_light(0);
+  ASSERT_NE(sun, nullptr);
+  const AsxLightGroupC* group = sun->get_light_group();
+  ASSERT_NE(group, nullptr);
+  int keyed = 0;
+  for (int i = 0; i < group->get_param_count(); ++i) {
+    const ParameterC* p = group->get_param(i);
+    if (std::strcmp(p->get_name(), "Diffuse") != 0 && std::strcmp(p->get_name(), "Intensity") != 0) continue;
+    EXPECT_TRUE(p->is_animated()) << p->get_name();
+    EXPECT_GE(p->get_track() ? p->get_track()->get_key_count() : 0, 3) << p->get_name();
+    ++keyed;
+  }
+  EXPECT_EQ(keyed, 2);
+  // Its colour changes over the flight.
+  sun->evaluate(0, 0);
+  const RgbaColorC start = sun->get_diffuse();
+  sun->evaluate(0, 49152);
+  EXPECT_GT(std::fabs(sun->get_diffuse().r - start.r) + std::fabs(sun->get_diffuse().b - start.b), 0.2f);
 }
 
 }  // namespace
