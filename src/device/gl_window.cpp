@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include "platform/debug_output.h"
+#include "platform/sdl_video.h"
 
 namespace DeviceGL {
 
@@ -18,7 +19,7 @@ bool acquire_video() {
   // Started once and kept, like a registered window class: closing the
   // display would unload the GL driver under objects that may still refer
   // to it. A host that quit SDL gets it started again.
-  if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+  if (!start_sdl_video()) {
     debug_printf("SDL video: %s\n", SDL_GetError());
     return false;
   }
