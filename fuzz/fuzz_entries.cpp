@@ -5,6 +5,9 @@
 #include <filesystem>
 #include <memory>
 
+#include "asx/asx_parser.h"
+#include "asx/asx_scene.h"
+#include "asx/asx_stored_form.h"
 #include "image/jpeg_importer.h"
 #include "image/png_decode.h"
 #include "image/png_importer.h"
@@ -132,6 +135,17 @@ std::vector<uint8_t> jpg_jp2_seed(const std::vector<uint8_t>& file) {
   return image_seed<JpgJp2ImportableC>(file, false);
 }
 
+// A scene text file in the stored form a project (and dump) gives it.
+std::vector<uint8_t> asx_stored_seed(const std::vector<uint8_t>& file) {
+  AsxParserC parser;
+  parser.parse_text(std::string(file.begin(), file.end()));
+  AsxSceneC scene;
+  scene.take_parsed(parser.get_scene(), "seed.asx", true);
+  std::vector<uint8_t> stored;
+  asx_write_stored_form(scene, nullptr, stored);
+  return stored;
+}
+
 }  // namespace
 
 const std::vector<FuzzTargetC> FUZZ_TARGETS = {
@@ -142,6 +156,8 @@ const std::vector<FuzzTargetC> FUZZ_TARGETS = {
     {"jpg_image", fuzz_jpg_image, jpg_seed},
     {"jpg_jp2_image", fuzz_jpg_jp2_image, jpg_jp2_seed},
     {"description", fuzz_description, nullptr},
+    {"asx_text", fuzz_asx_text, nullptr},
+    {"asx_stored", fuzz_asx_stored, asx_stored_seed},
 };
 
 const FuzzTargetC* find_fuzz_target(const std::string& name) {
@@ -190,4 +206,23 @@ void fuzz_description(const uint8_t* data, size_t size) {
   if (!build_from_description(description, empty_folder(), production).empty()) return;
   std::vector<uint8_t> saved;
   production.save_to_memory(saved);
+}
+
+void fuzz_asx_text(const uint8_t* data, size_t size) {
+  AsxParserC parser;
+  parser.parse_text(std::string(reinterpret_cast<const char*>(data), size));
+  AsxSceneC scene;
+  scene.take_parsed(parser.get_scene(), "fuzz.asx", true);
+  // What a project would store, and the load a player would run on it.
+  std::vector<uint8_t> stored;
+  if (asx_write_stored_form(scene, nullptr, stored) != STATUS_OK) return;
+  AsxSceneC loaded;
+  asx_read_stored_form(stored.data(), stored.size(), loaded, nullptr);
+}
+
+void fuzz_asx_stored(const uint8_t* data, size_t size) {
+  AsxSceneC scene;
+  if (asx_read_stored_form(data, size, scene, nullptr) != STATUS_OK) return;
+  std::vector<uint8_t> saved;
+  asx_write_stored_form(scene, nullptr, saved);
 }

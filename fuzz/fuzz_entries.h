@@ -47,3 +47,9 @@ void fuzz_jpg_jp2_image(const uint8_t* data, size_t size);
 // A JSON project description, parsed and built into a production; relative
 // paths resolve in an empty folder.
 void fuzz_description(const uint8_t* data, size_t size);
+// A scene text file, parsed, taken over by a scene, saved in stored form and
+// loaded back.
+void fuzz_asx_text(const uint8_t* data, size_t size);
+// A scene file in stored form (signature and chunks), loaded and saved back;
+// seeded from scene text files, turned into their stored form.
+void fuzz_asx_stored(const uint8_t* data, size_t size);
