@@ -10,6 +10,18 @@ if(KALINDRO_SANITIZE)
   add_link_options(${KALINDRO_SAN_FLAGS})
 endif()
 
+if(KALINDRO_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "KALINDRO_FUZZ needs clang: configure with CC=clang CXX=clang++")
+  endif()
+  # Everything is instrumented for coverage; only the fuzz programs link
+  # libFuzzer's main.
+  set(KALINDRO_FUZZ_FLAGS -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
+                          -fno-omit-frame-pointer)
+  add_compile_options(${KALINDRO_FUZZ_FLAGS})
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
 # kalindro_folder(name SOURCES ... DEPENDS ...): one engine folder as an object
 # library; the engine archive is assembled from all of them.
 set_property(GLOBAL PROPERTY KALINDRO_ENGINE_FOLDERS "")

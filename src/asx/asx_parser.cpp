@@ -47,7 +47,16 @@ uint8_t asx_helper_class_code(const std::string& name) {
 bool asx_parse_file(const char* path, AsxParserC& parser) {
   FILE* file = path ? std::fopen(path, "rb") : nullptr;
   if (!file) return false;
+  // One read into a string of the file's size: growing it piece by piece
+  // copied a large scene several times over.
   std::string text;
+  if (std::fseek(file, 0, SEEK_END) == 0) {
+    const long size = std::ftell(file);
+    if (size > 0) text.resize(static_cast<size_t>(size));
+    std::rewind(file);
+  }
+  text.resize(std::fread(text.data(), 1, text.size(), file));
+  // A file that grows while it is read (or cannot seek) gives the rest too.
   char buffer[65536];
   size_t n = 0;
   while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);

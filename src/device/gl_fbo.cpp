@@ -28,15 +28,15 @@ const GLFramebufferApiC* gl_framebuffer_api() {
   if (!SDL_GL_GetCurrentContext() || !context_has_framebuffers()) return nullptr;
   if (!s_bLoaded) {
     GLFramebufferApiC& a = s_rApi;
-    s_bLoaded = load(a.m_pGenFramebuffers, "glGenFramebuffers") &
-                load(a.m_pDeleteFramebuffers, "glDeleteFramebuffers") &
-                load(a.m_pBindFramebuffer, "glBindFramebuffer") &
-                load(a.m_pCheckFramebufferStatus, "glCheckFramebufferStatus") &
-                load(a.m_pFramebufferRenderbuffer, "glFramebufferRenderbuffer") &
-                load(a.m_pGenRenderbuffers, "glGenRenderbuffers") &
-                load(a.m_pDeleteRenderbuffers, "glDeleteRenderbuffers") &
-                load(a.m_pBindRenderbuffer, "glBindRenderbuffer") &
-                load(a.m_pRenderbufferStorage, "glRenderbufferStorage") &
+    s_bLoaded = load(a.m_pGenFramebuffers, "glGenFramebuffers") &&
+                load(a.m_pDeleteFramebuffers, "glDeleteFramebuffers") &&
+                load(a.m_pBindFramebuffer, "glBindFramebuffer") &&
+                load(a.m_pCheckFramebufferStatus, "glCheckFramebufferStatus") &&
+                load(a.m_pFramebufferRenderbuffer, "glFramebufferRenderbuffer") &&
+                load(a.m_pGenRenderbuffers, "glGenRenderbuffers") &&
+                load(a.m_pDeleteRenderbuffers, "glDeleteRenderbuffers") &&
+                load(a.m_pBindRenderbuffer, "glBindRenderbuffer") &&
+                load(a.m_pRenderbufferStorage, "glRenderbufferStorage") &&
                 load(a.m_pGetRenderbufferParameteriv, "glGetRenderbufferParameteriv");
   }
   return s_bLoaded ? &s_rApi : nullptr;

@@ -16,19 +16,26 @@ bool wayland_reachable() {
   return runtime && runtime[0] == '/' && ::stat(runtime, &folder) == 0 && S_ISDIR(folder.st_mode);
 }
 
+std::string drivers_without_wayland() {
+  std::string drivers;
+  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+    const std::string name = SDL_GetVideoDriver(i);
+    if (name != "wayland") drivers += (drivers.empty() ? "" : ",") + name;
+  }
+  return drivers;
+}
+
 }  // namespace
 
 bool start_video() {
   if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
-  if (!wayland_reachable()) {
-    // SDL's own order, less Wayland; a hint at normal priority gives way
-    // to SDL_VIDEODRIVER.
-    std::string drivers;
-    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
-      const std::string name = SDL_GetVideoDriver(i);
-      if (name != "wayland") drivers += (drivers.empty() ? "" : ",") + name;
-    }
-    if (!drivers.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+  // Hints at default priority give way to SDL_VIDEODRIVER.
+  const char* x_display = std::getenv("DISPLAY");
+  if (x_display && *x_display) {
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_DEFAULT);
+  } else if (!wayland_reachable()) {
+    const std::string drivers = drivers_without_wayland();
+    if (!drivers.empty()) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, drivers.c_str(), SDL_HINT_DEFAULT);
   }
   return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
 }

@@ -38,7 +38,7 @@ void JsonPlaceC::expect_object(const std::vector<const char*>& allowed) const {
   if (!m_pValue->is_object()) fail("expected an object");
   for (const auto& [key, value] : m_pValue->items()) {
     if (key == "comment") continue;
-    const bool known = std::any_of(allowed.begin(), allowed.end(), [&](const char* a) { return key == a; });
+    const bool known = std::any_of(allowed.begin(), allowed.end(), [&name = key](const char* a) { return name == a; });
     if (known) continue;
     std::string list;
     for (const char* a : allowed) list += std::string(list.empty() ? "" : ", ") + a;

@@ -1,10 +1,12 @@
 #pragma once
 // Helpers for the device tests that draw for real: Mesa's software GL under
 // Xvfb, pixels read back and checked.
+#include <SDL.h>
 #include <SDL_opengl.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <ostream>
 #include <vector>
 
@@ -60,7 +62,10 @@ inline bool open_window(OpenGLDeviceC& device, int width, int height, float layo
   viewport->set_viewport(layout);
   viewport->set_layout(layout);
   device.set_hidden(hidden);
-  return device.init(nullptr, nullptr, 123, DEVICE_MODE_WINDOWED, width, height, 0, nullptr);
+  if (device.init(nullptr, nullptr, 123, DEVICE_MODE_WINDOWED, width, height, 0, nullptr)) return true;
+  // Says why in the test's output: a display that went away, a missing GL.
+  std::fprintf(stderr, "window not opened (SDL: %s)\n", SDL_GetError());
+  return false;
 }
 
 // One frame's opening bracket, as the player does it.

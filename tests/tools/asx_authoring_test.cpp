@@ -3,6 +3,7 @@
 // and a stored scene drawn by `kalindro render`.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "asx/asx_player_effect.h"
@@ -18,8 +19,11 @@
 #include "tools/authoring_support.h"
 #include "tools/png_reader.h"
 #include "tools/run_binary.h"
+#include "support/temp_dir.h"
 
 namespace {
+
+std::vector<uint8_t> bytes_of(const std::string& text) { return {text.begin(), text.end()}; }
 
 using namespace asx_build;
 
@@ -120,6 +124,40 @@ TEST(AsxAuthoring, RenderDrawsAStoredScene) {
   EXPECT_TRUE(red_at(168, 128));
   EXPECT_FALSE(red_at(82, 128));
   EXPECT_FALSE(red_at(174, 128));
+}
+
+// Every real scene file goes through the tool as a user's would: a
+// description naming it and a player showing it, `kalindro build`, then
+// `kalindro render` at the start and later in the animation.
+TEST(AsxAuthoring, EveryTestSceneBuildsAndRenders) {
+  namespace fs = std::filesystem;
+  int rendered = 0;
+  for (const auto& entry : fs::directory_iterator(fs::path(KALINDRO_TEST_DATA_DIR) / "ase")) {
+    if (!entry.is_regular_file() || entry.path().extension() == ".txt") continue;
+    SCOPED_TRACE(entry.path().filename().string());
+    TempDirC dir;
+    fs::copy_file(entry.path(), dir.path() / "scene.ase");
+    dir.write("demo.json", bytes_of(R"({
+      "composition": {"width": 160, "height": 120, "length": 8192},
+      "files": [{"file": "scene.ase", "importer": "ASX 3D Scene"}],
+      "layers": [{"name": "3D", "time": [0, 8192], "effects": [
+        {"class": "ASX Player", "time": [0, 8192], "params": {
+          "Transform": {"Position": [80, 60]},
+          "Attributes": {"Scene": "scene.ase", "Size": [160, 120], "Mode": "VA Material"}}}]}]
+    })"));
+    const RunResultC built = run_binary(KALINDRO, {"build", "demo.json", "-o", "demo.dmo"}, dir.path().string());
+    ASSERT_EQ(built.m_i32ExitCode, 0) << built.m_sOutput;
+    const RunResultC r = run_binary(KALINDRO, {"render", "demo.dmo", "--at", "0,4096", "--out", "frames"},
+                                    dir.path().string());
+    ASSERT_EQ(r.m_i32ExitCode, 0) << r.m_sOutput;
+    for (const char* frame : {"frames/tick_0.png", "frames/tick_4096.png"}) {
+      PictureC picture;
+      EXPECT_TRUE(read_png(dir.file(frame), picture)) << frame;
+      EXPECT_EQ(picture.m_i32Width, 160);
+    }
+    ++rendered;
+  }
+  EXPECT_GE(rendered, 14);
 }
 
 }  // namespace
