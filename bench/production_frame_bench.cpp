@@ -40,8 +40,20 @@ void BM_QuirnFrame(benchmark::State& state) {
   player.finish_run();
 }
 // Intro (sky, title with trail), part A (planet, two trails of lights),
-// break (plasma, framed picture), part B (everything, feedback blur).
-BENCHMARK(BM_QuirnFrame)->Arg(16384)->Arg(65536)->Arg(114688)->Arg(155648)->Unit(benchmark::kMillisecond)->UseRealTime();
+// break (plasma, framed picture), part B (everything, feedback blur), part C
+// (the valley through a Scene Effect: lit and textured, hidden lines,
+// cartoon outlines), part D (the valley drawn into a picture on a globe).
+BENCHMARK(BM_QuirnFrame)
+    ->Arg(16384)
+    ->Arg(65536)
+    ->Arg(114688)
+    ->Arg(155648)
+    ->Arg(188416)
+    ->Arg(204800)
+    ->Arg(221184)
+    ->Arg(237568)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

@@ -7,6 +7,8 @@
 //   title.png    512 x 128  the word QUIRN, white on transparent
 //   glow.png     128 x 128  a soft round light for trails
 //   frame.png    256 x 256  a square picture with a bright rim, for borders
+//   ground.png   256 x 256  seamless grass and rock for the valley of the scene
+//   spark.png     64 x  64  a bright round spark on black, for the scene's sprites
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -188,6 +190,38 @@ PictureC frame() {
   return pic;
 }
 
+PictureC ground() {
+  PictureC pic(256, 256, 3);
+  for (int y = 0; y < pic.height; ++y) {
+    for (int x = 0; x < pic.width; ++x) {
+      const double n = fbm(x / 32.0, y / 32.0, 8, 5, 41);
+      const double fine = fbm(x / 8.0, y / 8.0, 32, 2, 43);
+      // Patches of grass between rock, with light streaks along the strata.
+      const ColorC rock = mix(ColorC{0.42, 0.36, 0.3}, ColorC{0.62, 0.56, 0.48}, fine);
+      const ColorC grass = mix(ColorC{0.16, 0.34, 0.12}, ColorC{0.36, 0.5, 0.2}, fine);
+      ColorC c = mix(rock, grass, std::clamp((n - 0.45) * 6.0, 0.0, 1.0));
+      const double strata = 0.5 + 0.5 * std::sin(2 * PI * (y / 32.0 + 0.4 * n));
+      pic.set(x, y, mix(c, ColorC{0.8, 0.75, 0.65}, 0.18 * strata * strata));
+    }
+  }
+  return pic;
+}
+
+PictureC spark() {
+  PictureC pic(64, 64, 3);
+  for (int y = 0; y < pic.height; ++y) {
+    for (int x = 0; x < pic.width; ++x) {
+      const double dx = (x + 0.5) / 32.0 - 1.0, dy = (y + 0.5) / 32.0 - 1.0;
+      const double d = std::sqrt(dx * dx + dy * dy);
+      const double core = std::pow(std::max(0.0, 1.0 - d), 1.6);
+      const double rays = std::max(0.0, 1.0 - 6.0 * std::min(std::fabs(dx), std::fabs(dy))) * std::max(0.0, 1.0 - d);
+      const double a = std::min(1.0, core + 0.6 * rays);
+      pic.set(x, y, mix(ColorC{0, 0, 0}, mix(ColorC{1.0, 0.55, 0.2}, ColorC{1.0, 1.0, 0.95}, core), a));
+    }
+  }
+  return pic;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -200,7 +234,8 @@ int main(int argc, char** argv) {
     const char* name;
     PictureC (*draw)();
   } pictures[] = {{"sky.png", sky},     {"planet.png", planet}, {"tile.png", tile},
-                  {"title.png", title}, {"glow.png", glow},     {"frame.png", frame}};
+                  {"title.png", title}, {"glow.png", glow},     {"frame.png", frame},
+                  {"ground.png", ground}, {"spark.png", spark}};
   for (const auto& p : pictures) {
     const PictureC pic = p.draw();
     if (!write_png(dir + p.name, pic.width, pic.height, pic.channels, pic.pixels)) {

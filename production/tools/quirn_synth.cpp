@@ -16,7 +16,7 @@ constexpr int RATE = 44100;
 constexpr double BPM = 120.0;
 constexpr double BEAT = 60.0 / BPM;  // seconds
 constexpr double BAR = 4 * BEAT;
-constexpr int BARS = 48;
+constexpr int BARS = 64;
 constexpr double TAIL = 2.0;  // reverb and release after the last bar
 constexpr double PI = 3.14159265358979323846;
 
@@ -25,6 +25,8 @@ constexpr int INTRO_END = 8;
 constexpr int PART_A_END = 24;
 constexpr int BREAK_END = 32;
 constexpr int PART_B_END = 44;
+constexpr int PART_C_END = 56;  // the flight through the valley
+constexpr int PART_D_END = 60;  // the valley on the globe; the outro follows
 
 double midi_hz(double note) { return 440.0 * std::pow(2.0, (note - 69.0) / 12.0); }
 
@@ -62,7 +64,8 @@ void pad(StereoBufferC& out) {
     const double start = bar * BAR;
     double level = 0.14;
     if (bar < INTRO_END) level *= 0.5 + 0.5 * bar / INTRO_END;
-    if (bar >= PART_B_END) level *= 1.0 - 0.2 * (bar - PART_B_END);
+    if (bar >= PART_C_END && bar < PART_D_END) level *= 1.5;
+    if (bar >= PART_D_END) level *= 1.0 - 0.2 * (bar - PART_D_END);
     for (int v = 0; v < 3; ++v) {
       const double hz = midi_hz(CHORDS[bar % 4][v]);
       const double pan = (v - 1) * 0.6;
@@ -85,16 +88,18 @@ void pad(StereoBufferC& out) {
 }
 
 void bass(StereoBufferC& out) {
-  for (int bar = INTRO_END; bar < PART_B_END; ++bar) {
+  for (int bar = INTRO_END; bar < PART_D_END; ++bar) {
     if (bar >= PART_A_END && bar < BREAK_END) continue;
-    for (int step = 0; step < 8; ++step) {
+    // Over the globe the bass holds one long note a bar.
+    const bool held = bar >= PART_C_END;
+    for (int step = 0; step < (held ? 1 : 8); ++step) {
       const double note = CHORD_ROOTS[bar % 4] + (step % 4 == 3 ? 12 : 0);
       const double hz = midi_hz(note);
-      const size_t first = frame_at(bar * BAR + step * BEAT / 2), count = frame_at(BEAT / 2);
+      const size_t first = frame_at(bar * BAR + step * BEAT / 2), count = frame_at(held ? BAR : BEAT / 2);
       double phase = 0.0, lp = 0.0;
       for (size_t i = 0; i < count; ++i) {
         const double t = static_cast<double>(i) / RATE;
-        const double env = std::exp(-t * 6.0) * std::min(1.0, (count - i) / 200.0);
+        const double env = std::exp(-t * (held ? 1.2 : 6.0)) * std::min(1.0, (count - i) / 200.0);
         phase += hz / RATE;
         lp += lowpass_coefficient(250.0 + 1800.0 * std::exp(-t * 18.0)) * (saw(phase) - lp);
         out.add(first + i, lp * env * 0.22, 0.0);
@@ -158,9 +163,15 @@ void drums(StereoBufferC& out) {
     if (bar >= PART_A_END && bar < BREAK_END) continue;
     for (int beat = 0; beat < 4; ++beat) {
       const double at = bar * BAR + beat * BEAT;
-      if (bar < BARS - 2) kick(out, at);
-      if (bar >= BREAK_END && bar < PART_B_END && (beat == 1 || beat == 3)) snare(out, at);
-      if (bar < PART_B_END) hat(out, at + BEAT / 2);
+      const bool globe = bar >= PART_C_END && bar < PART_D_END;
+      if (bar < BARS - 2 && (!globe || beat % 2 == 0)) kick(out, at);
+      if (bar >= BREAK_END && bar < PART_C_END && (beat == 1 || beat == 3)) snare(out, at);
+      if (bar < PART_C_END) hat(out, at + BEAT / 2);
+      // The flight runs on sixteenths.
+      if (bar >= PART_B_END && bar < PART_C_END) {
+        hat(out, at + BEAT / 4);
+        hat(out, at + 3 * BEAT / 4);
+      }
     }
   }
 }
@@ -170,10 +181,16 @@ constexpr int MELODY[2][16] = {
     {69, 0, 72, 71, 69, 0, 67, 0, 65, 0, 64, 65, 67, 0, 0, 0},
     {64, 0, 67, 69, 72, 0, 71, 0, 67, 0, 69, 71, 69, 0, 0, 0},
 };
+// The flight's answer, higher and wider.
+constexpr int FLIGHT_MELODY[2][16] = {
+    {76, 0, 0, 74, 72, 0, 69, 0, 72, 0, 74, 0, 76, 0, 79, 0},
+    {77, 0, 0, 76, 74, 0, 72, 0, 71, 0, 72, 74, 72, 0, 0, 0},
+};
 
 void lead(StereoBufferC& out) {
-  for (int bar = PART_A_END; bar < PART_B_END; bar += 2) {
-    const int* phrase = MELODY[(bar / 2) % 2];
+  for (int bar = PART_A_END; bar < PART_C_END; bar += 2) {
+    const bool flight = bar >= PART_B_END;
+    const int* phrase = flight ? FLIGHT_MELODY[(bar / 2) % 2] : MELODY[(bar / 2) % 2];
     for (int step = 0; step < 16; ++step) {
       if (phrase[step] == 0) continue;
       int length = 1;
@@ -186,7 +203,8 @@ void lead(StereoBufferC& out) {
         const double vibrato = 1.0 + 0.006 * std::sin(2.0 * PI * 5.5 * t) * std::min(1.0, t * 4.0);
         phase += hz * vibrato / RATE;
         const double env = std::min(1.0, t / 0.02) * std::exp(-t * 1.5) * std::min(1.0, (count - i) / 800.0);
-        out.add(first + i, (0.7 * triangle(phase) + 0.3 * saw(phase)) * env * 0.12, 0.2);
+        const double voice = flight ? 0.45 * triangle(phase) + 0.55 * saw(phase) : 0.7 * triangle(phase) + 0.3 * saw(phase);
+        out.add(first + i, voice * env * 0.12, flight ? -0.2 : 0.2);
       }
     }
   }

@@ -21,7 +21,13 @@ const std::string KALINDRO = std::string(KALINDRO_BIN_DIR) + "/kalindro";
 const std::string PROJECT = std::string(KALINDRO_PRODUCTION_DIR) + "/demo.dmo";
 
 // Length of the composition in ticks, at 2048 ticks a second.
-constexpr int LENGTH = 198656;
+constexpr int LENGTH = 262144;
+// The flight through the valley, four seconds into each of its render modes,
+// and the globe that wears it.
+constexpr int FLIGHT_LIT = 188416;
+constexpr int FLIGHT_LINES = 204800;
+constexpr int FLIGHT_CARTOON = 221184;
+constexpr int GLOBE = 237568;
 
 // Sets an environment variable for the programs a test starts and puts the
 // old value back afterwards.
@@ -103,13 +109,19 @@ int count(const PictureC& p, const RegionC& r, F test) {
 
 bool white(const uint8_t* c) { return c[0] > 200 && c[1] > 200 && c[2] > 200; }
 bool cyan(const uint8_t* c) { return c[1] > 150 && c[2] > 150 && c[0] < 150; }
+// The valley's lines in their own colour, light green.
+bool line_green(const uint8_t* c) { return c[1] > 150 && c[1] > c[0] + 60 && c[1] > c[2] + 40; }
+// Rock and grass of the valley's texture in warm light: more red than blue.
+bool earthy(const uint8_t* c) { return c[0] > 70 && c[0] > c[2] + 20; }
+bool near_black(const uint8_t* c) { return c[0] < 30 && c[1] < 30 && c[2] < 30; }
 
 class DefaultProductionFrames : public testing::Test {
  protected:
   static void SetUpTestSuite() {
     s_pDir = new TempDirC();
     std::string ticks;
-    for (int t : {0, 16384, 65536, 73728, 114688, 155648, LENGTH - 512}) ticks += (ticks.empty() ? "" : ",") + std::to_string(t);
+    for (int t : {0, 16384, 65536, 73728, 114688, 155648, FLIGHT_LIT, FLIGHT_LINES, FLIGHT_CARTOON, GLOBE, LENGTH - 512})
+      ticks += (ticks.empty() ? "" : ",") + std::to_string(t);
     const RunResultC run = run_binary(
         KALINDRO, {"render", PROJECT, "--modules", KALINDRO_MODULE_DIR, "--at", ticks, "--out", s_pDir->file("f")},
         s_pDir->path().string());
@@ -184,6 +196,41 @@ TEST_F(DefaultProductionFrames, BreakShowsThePlasmaAndTheFramedPicture) {
   }
   // ...and the picture in the middle wears a white border.
   EXPECT_GT(count(p, WHOLE, white), 1500);
+}
+
+// Part C: the camera's view of the valley through a Scene Effect, in three
+// render modes one after the other.
+TEST_F(DefaultProductionFrames, PartCShowsTheValleyLitAndTextured) {
+  const PictureC p = frame(FLIGHT_LIT);
+  EXPECT_GT(count(p, WHOLE, earthy), 50000);
+  EXPECT_LT(count(p, WHOLE, line_green), 100);
+  // Neither lines nor outlines in this mode.
+  EXPECT_LT(count(p, {0, 240, 640, 480}, near_black), 500);
+}
+
+TEST_F(DefaultProductionFrames, PartCShowsTheValleyInHiddenLines) {
+  const PictureC p = frame(FLIGHT_LINES);
+  EXPECT_GT(count(p, WHOLE, line_green), 10000);
+  // The faces only hide what lies behind them: none of the texture shows.
+  EXPECT_LT(count(p, WHOLE, earthy), 2000);
+}
+
+TEST_F(DefaultProductionFrames, PartCShowsTheValleyWithCartoonOutlines) {
+  const PictureC p = frame(FLIGHT_CARTOON);
+  EXPECT_GT(count(p, WHOLE, earthy), 30000);
+  // Dark outlines all over the near ground, which the lit view has none of.
+  EXPECT_GT(count(p, {0, 240, 640, 480}, near_black), 5000);
+}
+
+// Part D: the same flight, drawn into a picture, wraps the globe in the
+// middle; the sky around it stays clear of it.
+TEST_F(DefaultProductionFrames, PartDWrapsTheFlightAroundTheGlobe) {
+  const PictureC p = frame(GLOBE);
+  EXPECT_GT(count(p, {240, 160, 400, 320}, line_green), 500);
+  for (const RegionC& corner : {RegionC{0, 0, 100, 100}, RegionC{540, 0, 640, 100}, RegionC{0, 380, 100, 480},
+                                RegionC{540, 380, 640, 480}}) {
+    EXPECT_LT(count(p, corner, line_green), 20) << corner.m_i32X0 << "," << corner.m_i32Y0;
+  }
 }
 
 TEST_F(DefaultProductionFrames, PartBDrawsThePlanetAsLines) {
