@@ -216,8 +216,10 @@ int PlayerC::run() {
   DeviceDriverC* device = start_devices();
   if (!device) return -1;
   initialize_objects();
+  const int64_t ready = m_rTimeSource();
   start_clock();
 
+  bool first = true;
   DeviceMessageC message;
   do {
     message = device->pump_message();
@@ -226,6 +228,10 @@ int PlayerC::run() {
     if (t >= end) break;
     draw_frame(device, t);
     device->flush();
+    if (first) {
+      first = false;
+      if (m_rFirstFrame) m_rFirstFrame(ready, m_rTimeSource());
+    }
   } while (message.m_ui32Message != DEVICE_QUIT_MESSAGE);
 
   stop_music();

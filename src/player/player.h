@@ -84,6 +84,12 @@ class PlayerC {
   // before open_music.
   void set_time_source(MonotonicClockT source);
   MusicC& get_music() { return m_rMusic; }
+  // Called once by `run`, after the first frame was handed to the display,
+  // with the monotonic clock's readings (ns) when the devices and objects
+  // were ready and when that frame was shown: start-up timing.
+  void set_first_frame_callback(std::function<void(int64_t ready_ns, int64_t shown_ns)> callback) {
+    m_rFirstFrame = std::move(callback);
+  }
 
  private:
   bool start_device(DeviceDriverC* driver);
@@ -107,4 +113,5 @@ class PlayerC {
   MonotonicClockT m_rTimeSource;
   bool m_bPaused = false;
   int32_t m_i32PausedMs = 0;
+  std::function<void(int64_t, int64_t)> m_rFirstFrame;
 };
