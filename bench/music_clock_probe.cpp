@@ -188,9 +188,12 @@ int main(int argc, char** argv) {
     sxy += wall_ms[i] * error;
   }
   const double slope = n > 1 ? (n * sxy - sx * sy) / (n * sxx - sx * sx) : 0.0;
-  std::printf("frame tick - played samples (music handed over less one buffer): mean %+.2f ms, max |error| %.2f ms, "
-              "drift %+.2f ms over %.1f s\n",
-              sum / static_cast<double>(n), worst, slope * (wall_ms.back() - wall_ms[first]),
+  // The device takes whole buffers, so within one the heard sample is known
+  // only to lie in it: half a buffer ahead of its start on average.
+  std::printf("frame tick - played samples (music handed over less one buffer): mean %+.2f ms (%+.2f ms against the "
+              "buffer's middle), max |error| %.2f ms, drift %+.2f ms over %.1f s\n",
+              sum / static_cast<double>(n), sum / static_cast<double>(n) - buffer_ms / 2, worst,
+              slope * (wall_ms.back() - wall_ms[first]),
               (wall_ms.back() - wall_ms[first]) / 1000.0);
   if (!o.m_sLog.empty()) {
     if (std::FILE* log = std::fopen(o.m_sLog.c_str(), "w")) {
