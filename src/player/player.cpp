@@ -208,15 +208,18 @@ bool PlayerC::begin_run() {
 }
 
 int PlayerC::run() {
+  RunStartTimesC times;
+  times.m_i64Begun = m_rTimeSource();
   if (!begin_run()) return -1;
   const int32_t end = m_rProduction.get_composition()->get_length();
   open_music();  // without music the timer clock takes over
+  times.m_i64MusicOpen = m_rTimeSource();
 
   set_vsync(vsync_from_environment());
   DeviceDriverC* device = start_devices();
   if (!device) return -1;
   initialize_objects();
-  const int64_t ready = m_rTimeSource();
+  times.m_i64Ready = m_rTimeSource();
   start_clock();
 
   bool first = true;
@@ -230,7 +233,8 @@ int PlayerC::run() {
     device->flush();
     if (first) {
       first = false;
-      if (m_rFirstFrame) m_rFirstFrame(ready, m_rTimeSource());
+      times.m_i64Shown = m_rTimeSource();
+      if (m_rFirstFrame) m_rFirstFrame(times);
     }
   } while (message.m_ui32Message != DEVICE_QUIT_MESSAGE);
 

@@ -84,10 +84,16 @@ class PlayerC {
   // before open_music.
   void set_time_source(MonotonicClockT source);
   MusicC& get_music() { return m_rMusic; }
-  // Called once by `run`, after the first frame was handed to the display,
-  // with the monotonic clock's readings (ns) when the devices and objects
-  // were ready and when that frame was shown: start-up timing.
-  void set_first_frame_callback(std::function<void(int64_t ready_ns, int64_t shown_ns)> callback) {
+  // Readings of the monotonic clock (ns) during `run` up to its first frame:
+  // start-up timing.
+  struct RunStartTimesC {
+    int64_t m_i64Begun = 0;      // run called
+    int64_t m_i64MusicOpen = 0;  // the music opened (or found missing)
+    int64_t m_i64Ready = 0;      // devices started, objects initialised
+    int64_t m_i64Shown = 0;      // the first frame handed to the display
+  };
+  // Called once by `run`, after its first frame.
+  void set_first_frame_callback(std::function<void(const RunStartTimesC&)> callback) {
     m_rFirstFrame = std::move(callback);
   }
 
@@ -113,5 +119,5 @@ class PlayerC {
   MonotonicClockT m_rTimeSource;
   bool m_bPaused = false;
   int32_t m_i32PausedMs = 0;
-  std::function<void(int64_t, int64_t)> m_rFirstFrame;
+  std::function<void(const RunStartTimesC&)> m_rFirstFrame;
 };
