@@ -84,8 +84,8 @@ class PlayerC {
   // before open_music.
   void set_time_source(MonotonicClockT source);
   MusicC& get_music() { return m_rMusic; }
-  // Readings of the monotonic clock (ns) during `run` up to its first frame:
-  // start-up timing.
+  // Readings of monotonic_ns during `run` up to its first frame (the real
+  // clock, whatever the time source): start-up timing.
   struct RunStartTimesC {
     int64_t m_i64Begun = 0;      // run called
     int64_t m_i64MusicOpen = 0;  // the music opened (or found missing)
