@@ -182,6 +182,7 @@ int bench(const BenchOptionsC& o, const ToolRunC& run) {
     player.finish_run();
     return 1;
   }
+  const int64_t device_started = monotonic_ns();
   player.initialize_objects();
   const int64_t started = monotonic_ns();
 
@@ -217,9 +218,9 @@ int bench(const BenchOptionsC& o, const ToolRunC& run) {
   std::printf("load: %.1f ms: classes and modules %.1f ms, chunk walk %.1f ms, decode %.1f ms (%d pictures)\n",
               ms(loaded - start), ms(registered - start), ms(loaded - registered - decoded.m_i64DecodeNs),
               ms(decoded.m_i64DecodeNs), decoded.m_i32Decoded);
-  std::printf("start: device and objects %.1f ms; first frame %.1f ms, of it texture upload %.1f ms; uploads in later "
-              "frames %.1f ms (%d textures in all)\n",
-              ms(started - loaded), ms(frame_ns[0]), ms(first_upload_ns), ms(uploaded.m_i64UploadNs - first_upload_ns),
+  std::printf("start: device %.1f ms, objects %.1f ms; first frame %.1f ms, of it texture upload %.1f ms; uploads in "
+              "later frames %.1f ms (%d textures in all)\n",
+              ms(device_started - loaded), ms(started - device_started), ms(frame_ns[0]), ms(first_upload_ns), ms(uploaded.m_i64UploadNs - first_upload_ns),
               uploaded.m_i32Uploaded);
   std::printf("frames: median %.2f ms, 95th percentile %.2f ms, max %.2f ms; mean %.2f ms (%.1f frames per second)\n",
               percentile(sorted, 0.5), percentile(sorted, 0.95), ms(sorted.back()), total_ms / ticks.size(),
