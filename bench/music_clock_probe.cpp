@@ -7,9 +7,14 @@
 //   music_clock_probe [--frames N | --whole] [--draw] [--log FILE]
 //
 // --whole reads until the song time passes the composition's length. --log
-// writes one line per reading: wall ms since the start, song ms, and the ms
-// of music handed to the audio device by then. The song time's drift from
-// the music handed over is printed at the end.
+// writes one line per reading: wall ms since the start, song ms, the ms of
+// music handed to the audio device by then, and the frame tick as song ms.
+// The song time's drift from the music handed over is printed at the end,
+// and the A/V figure: each
+// frame's tick (as song ms) against the played-sample clock, taken as the
+// music handed over less one device buffer (the buffer being heard), with
+// its mean and maximum over the run and its drift (least-squares slope over
+// the run, as ms from start to end).
 // Run with SDL_AUDIODRIVER=dummy (real-time pace) on a machine without sound.
 #include <algorithm>
 #include <chrono>
@@ -105,6 +110,10 @@ int main(int argc, char** argv) {
   std::vector<double> wall_ms;
   std::vector<int> song_ms;
   std::vector<double> handed_ms;
+  std::vector<double> tick_ms;
+  const CompositionC& composition = *player.get_production().get_composition();
+  const double ticks_per_ms =
+      composition.get_units_per_beat() * composition.get_beats_per_minute() * (256.0 / 60.0) / 1000.0;
   SoundLibraryC& sound = player.get_music().get_library();
   player.start_clock();
   const ClockT::time_point start = ClockT::now();
@@ -120,6 +129,7 @@ int main(int argc, char** argv) {
     handed_ms.push_back(static_cast<double>(sound.stream_get_handed_frames(player.get_music().get_stream())) *
                         1000.0 / SOUND_MIX_RATE);
     const int32_t t = player.ticks_at(position);
+    tick_ms.push_back(t / ticks_per_ms);
     if (o.m_bWhole && t >= end) break;
     if (device) {
       player.draw_frame(device, t);
@@ -164,11 +174,32 @@ int main(int argc, char** argv) {
               "(one buffer is %.1f ms)\n",
               song_ms[first] - handed_ms[first], song_ms.back() - handed_ms.back(), high - low,
               SOUND_BUFFER_FRAMES * 1000.0 / SOUND_MIX_RATE);
+  // The frame's tick against the played samples, from the first buffer on.
+  const double buffer_ms = SOUND_BUFFER_FRAMES * 1000.0 / SOUND_MIX_RATE;
+  double sum = 0.0, worst = 0.0, sx = 0.0, sy = 0.0, sxx = 0.0, sxy = 0.0;
+  const size_t n = song_ms.size() - first;
+  for (size_t i = first; i < song_ms.size(); ++i) {
+    const double error = tick_ms[i] - (handed_ms[i] - buffer_ms);
+    sum += error;
+    worst = std::max(worst, std::fabs(error));
+    sx += wall_ms[i];
+    sy += error;
+    sxx += wall_ms[i] * wall_ms[i];
+    sxy += wall_ms[i] * error;
+  }
+  const double slope = n > 1 ? (n * sxy - sx * sy) / (n * sxx - sx * sx) : 0.0;
+  // The device takes whole buffers, so within one the heard sample is known
+  // only to lie in it: half a buffer ahead of its start on average.
+  std::printf("frame tick - played samples (music handed over less one buffer): mean %+.2f ms (%+.2f ms against the "
+              "buffer's middle), max |error| %.2f ms, drift %+.2f ms over %.1f s\n",
+              sum / static_cast<double>(n), sum / static_cast<double>(n) - buffer_ms / 2, worst,
+              slope * (wall_ms.back() - wall_ms[first]),
+              (wall_ms.back() - wall_ms[first]) / 1000.0);
   if (!o.m_sLog.empty()) {
     if (std::FILE* log = std::fopen(o.m_sLog.c_str(), "w")) {
-      std::fprintf(log, "wall_ms song_ms handed_ms\n");
+      std::fprintf(log, "wall_ms song_ms handed_ms tick_ms\n");
       for (size_t i = 0; i < song_ms.size(); ++i)
-        std::fprintf(log, "%.3f %d %.3f\n", wall_ms[i], song_ms[i], handed_ms[i]);
+        std::fprintf(log, "%.3f %d %.3f %.3f\n", wall_ms[i], song_ms[i], handed_ms[i], tick_ms[i]);
       std::fclose(log);
     }
   }

@@ -6,6 +6,8 @@
 #include <utility>
 
 #include "device/device_driver.h"
+#include "image/load_timing.h"
+#include "platform/clock.h"
 #include "timeline/device_list.h"
 
 namespace {
@@ -160,6 +162,7 @@ void ImageImportableC::create_texture() {
   if (image.is_empty()) {
     return;  // mode pipeline after its pixels went: an empty texture
   }
+  const int64_t start = monotonic_ns();
   if (m_ePipeline == TexturePipelineE::MODE) {
     const uint32_t width = fit_mode(image.m_ui32Width, s_ui32MaxTextureSize);
     const uint32_t height = fit_mode(image.m_ui32Height, s_ui32MaxTextureSize);
@@ -168,6 +171,7 @@ void ImageImportableC::create_texture() {
     picture.m_ui32TextureHeight = height;
     upload_mode(image, m_rSettings);
     image.clear();  // the picture now lives only in the texture
+    add_picture_upload(monotonic_ns() - start, int64_t{width} * height * 4);
   } else {
     const uint32_t width = std::min(image.m_ui32Width, s_ui32MaxTextureSize);
     const uint32_t height = std::min(image.m_ui32Height, s_ui32MaxTextureSize);
@@ -175,5 +179,6 @@ void ImageImportableC::create_texture() {
     picture.m_ui32TextureWidth = width;
     picture.m_ui32TextureHeight = height;
     upload_plain(image);
+    add_picture_upload(monotonic_ns() - start, int64_t{width} * height * image.m_ui32Components);
   }
 }

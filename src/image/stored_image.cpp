@@ -1,9 +1,11 @@
 #include "image/stored_image.h"
 
+#include "image/load_timing.h"
 #include "image/png_importer_common.h"
 #include "io/chunk_loop.h"
 #include "io/chunk_reader.h"
 #include "io/chunk_writer.h"
+#include "platform/clock.h"
 
 namespace {
 constexpr uint32_t CHUNK_FILE_NAME = 0x1000;
@@ -23,7 +25,14 @@ uint32_t StoredImageC::load_stored(ChunkReaderC* reader, FunctionRefC<uint32_t()
     set_load_failed();
     return status;
   }
-  if (stored->empty() || !decode()) {
+  if (stored->empty()) {
+    set_load_failed();
+    return STATUS_WRONG_FORMAT;
+  }
+  const int64_t start = monotonic_ns();
+  const bool decoded = decode();
+  add_picture_decode(monotonic_ns() - start);
+  if (!decoded) {
     set_load_failed();
     return STATUS_WRONG_FORMAT;
   }

@@ -208,16 +208,22 @@ bool PlayerC::begin_run() {
 }
 
 int PlayerC::run() {
+  // Real time, not the song clock's source (tests replace that one).
+  RunStartTimesC times;
+  times.m_i64Begun = monotonic_ns();
   if (!begin_run()) return -1;
   const int32_t end = m_rProduction.get_composition()->get_length();
   open_music();  // without music the timer clock takes over
+  times.m_i64MusicOpen = monotonic_ns();
 
   set_vsync(vsync_from_environment());
   DeviceDriverC* device = start_devices();
   if (!device) return -1;
   initialize_objects();
+  times.m_i64Ready = monotonic_ns();
   start_clock();
 
+  bool first = true;
   DeviceMessageC message;
   do {
     message = device->pump_message();
@@ -226,6 +232,11 @@ int PlayerC::run() {
     if (t >= end) break;
     draw_frame(device, t);
     device->flush();
+    if (first) {
+      first = false;
+      times.m_i64Shown = monotonic_ns();
+      if (m_rFirstFrame) m_rFirstFrame(times);
+    }
   } while (message.m_ui32Message != DEVICE_QUIT_MESSAGE);
 
   stop_music();

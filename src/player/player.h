@@ -84,6 +84,18 @@ class PlayerC {
   // before open_music.
   void set_time_source(MonotonicClockT source);
   MusicC& get_music() { return m_rMusic; }
+  // Readings of monotonic_ns during `run` up to its first frame (the real
+  // clock, whatever the time source): start-up timing.
+  struct RunStartTimesC {
+    int64_t m_i64Begun = 0;      // run called
+    int64_t m_i64MusicOpen = 0;  // the music opened (or found missing)
+    int64_t m_i64Ready = 0;      // devices started, objects initialised
+    int64_t m_i64Shown = 0;      // the first frame handed to the display
+  };
+  // Called once by `run`, after its first frame.
+  void set_first_frame_callback(std::function<void(const RunStartTimesC&)> callback) {
+    m_rFirstFrame = std::move(callback);
+  }
 
  private:
   bool start_device(DeviceDriverC* driver);
@@ -107,4 +119,5 @@ class PlayerC {
   MonotonicClockT m_rTimeSource;
   bool m_bPaused = false;
   int32_t m_i32PausedMs = 0;
+  std::function<void(const RunStartTimesC&)> m_rFirstFrame;
 };

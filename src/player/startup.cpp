@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "io/whole_file.h"
+#include "platform/clock.h"
 #include "platform/cursor.h"
+#include "platform/debug_output.h"
 #include "platform/shared_library.h"
 #include "player/fatal_error.h"
 #include "player/player.h"
@@ -25,6 +27,12 @@ bool modules_from_disk(int run_mode) {
 bool data_from_disk(int run_mode) {
   return run_mode == RUN_MODE_DATA_FROM_DISK || run_mode == RUN_MODE_ALL_FROM_DISK;
 }
+
+// Start-up timing counts from the player's static initialisation, the
+// earliest point its own code runs.
+const int64_t g_i64ProcessStartNs = monotonic_ns();
+
+double ms_between(int64_t from, int64_t to) { return static_cast<double>(to - from) / 1e6; }
 
 // Modules and the music block live until the process ends: the registry's
 // descriptors and the music stream point into them.
@@ -111,8 +119,13 @@ int run_startup(StartupUiC& ui, PlayerStateC& state, const StartupSourcesC& sour
 
   int result = 0;
   {
+    const int64_t begun = monotonic_ns();
+    // Maps the appended archive, which any lookup does on first use.
+    if (!modules_from_disk(state.m_i32RunMode) || !data_from_disk(state.m_i32RunMode)) sources.m_pLookup("DMO", "demo");
+    const int64_t archive = monotonic_ns();
     PlayerC player;
     register_all_classes(player.get_registry(), sources, state.m_i32RunMode);
+    const int64_t modules = monotonic_ns();
 
     if (!player.init(nullptr, state.m_bFullScreen)) fatal_error("Player failed to initialize.", 3);
     player.set_screen_size(640, 480);
@@ -122,6 +135,15 @@ int run_startup(StartupUiC& ui, PlayerStateC& state, const StartupSourcesC& sour
     player.set_progress_callback([&ui](float progress) { ui.post_progress(static_cast<int>(progress)); });
 
     load_music_and_project(player, sources, state.m_i32RunMode);
+    const int64_t loaded = monotonic_ns();
+    player.set_first_frame_callback([=](const PlayerC::RunStartTimesC& run) {
+      debug_printf("Start-up: %.1f ms to the first frame: before %.1f ms, archive %.1f ms, modules %.1f ms, load %.1f ms, "
+                   "music %.1f ms, device %.1f ms, first frame %.1f ms\n",
+                   ms_between(g_i64ProcessStartNs, run.m_i64Shown), ms_between(g_i64ProcessStartNs, begun),
+                   ms_between(begun, archive), ms_between(archive, modules), ms_between(modules, loaded),
+                   ms_between(loaded, run.m_i64MusicOpen), ms_between(run.m_i64MusicOpen, run.m_i64Ready),
+                   ms_between(run.m_i64Ready, run.m_i64Shown));
+    });
     ui.close_loading_window();
 
     int count = show_cursor(false);

@@ -1,5 +1,7 @@
 #include "timeline/draw_layers.h"
 
+#include <chrono>
+
 #include "device/device_driver.h"
 #include "device/render_buffer.h"
 #include "device/viewport.h"
@@ -12,6 +14,19 @@ namespace {
 
 // Per thread: tools and tests may draw on several threads at once.
 thread_local int g_iNestingDepth = 0;
+thread_local EffectTimingSinkC* g_pTimingSink = nullptr;
+
+int64_t now_ns() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+void draw_timed(EffectC* effect, int32_t local_time, DeviceListC* devices, TimeBaseC* time_base) {
+  EffectTimingSinkC* sink = g_pTimingSink;
+  const int64_t start = now_ns();
+  effect->eval_and_draw(local_time, devices, time_base);
+  sink->effect_drawn(effect, g_iNestingDepth, now_ns() - start);
+}
 
 class NestingScopeC {
  public:
@@ -24,6 +39,12 @@ class NestingScopeC {
 }  // namespace
 
 int composition_nesting_depth() { return g_iNestingDepth; }
+
+EffectTimingSinkC* set_effect_timing_sink(EffectTimingSinkC* sink) {
+  EffectTimingSinkC* previous = g_pTimingSink;
+  g_pTimingSink = sink;
+  return previous;
+}
 
 void draw_layers(const CompositionC& composition, int32_t time, DeviceListC* devices, TimeBaseC* time_base) {
   if (g_iNestingDepth >= MAX_COMPOSITION_NESTING) return;
@@ -39,7 +60,12 @@ void draw_layers(const CompositionC& composition, int32_t time, DeviceListC* dev
       if (!effect) continue;
       const ActiveSpanC* span = effect->get_time_segment();
       if (!span->is_active(layer_time)) continue;
-      effect->eval_and_draw(ticks_minus(layer_time, span->get_offset()), devices, time_base);
+      const int32_t local_time = ticks_minus(layer_time, span->get_offset());
+      if (g_pTimingSink) {
+        draw_timed(effect, local_time, devices, time_base);
+      } else {
+        effect->eval_and_draw(local_time, devices, time_base);
+      }
     }
   }
 }

@@ -8,6 +8,7 @@
 class CompositionC;
 class DeviceDriverC;
 class DeviceListC;
+class EffectC;
 class RenderBufferC;
 class TimeBaseC;
 class ViewportInterfaceC;
@@ -28,6 +29,19 @@ void draw_layers(const CompositionC& composition, int32_t time, DeviceListC* dev
 
 // Depth of the draw_layers calls running on this thread (0 outside a frame).
 int composition_nesting_depth();
+
+// Per-effect timing for benchmarks. While a sink is installed on this thread,
+// every eval_and_draw that draw_layers makes is timed with the monotonic
+// clock and reported with its nesting depth (1 for the top composition); an
+// effect that draws a composition includes its inner effects' time. With no
+// sink the traversal tests one pointer per effect and nothing else.
+class EffectTimingSinkC {
+ public:
+  virtual ~EffectTimingSinkC() = default;
+  virtual void effect_drawn(const EffectC* effect, int depth, int64_t ns) = 0;
+};
+// Null switches timing off; answers the sink that was installed.
+EffectTimingSinkC* set_effect_timing_sink(EffectTimingSinkC* sink);
 
 // The frame sequence on the device's current target: begin_draw, clear
 // colour, depth and stencil with the composition's layout colour, depth 1

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/bench_command.h"
 #include "tools/build_command.h"
 #include "tools/capture_command.h"
 #include "tools/completion.h"
@@ -19,7 +20,7 @@
 
 namespace {
 
-constexpr AddCommandT COMMANDS[] = {add_build_command, add_capture_command, add_dump_command,  add_info_command,
+constexpr AddCommandT COMMANDS[] = {add_bench_command, add_build_command, add_capture_command, add_dump_command,  add_info_command,
                                     add_pack_command,  add_play_command,    add_render_command};
 
 void add_help_command(CLI::App& tool) {

@@ -182,6 +182,41 @@ TEST_F(PlayerTest, RunDrawsUntilTheLengthWithTheFirstDevice) {
   EXPECT_TRUE(g_rBoxes.empty());
 }
 
+// Start-up timing: told once, after the first frame reached the device, with
+// the phases in order; a run that draws no frame tells nothing.
+TEST_F(PlayerTest, FirstFrameIsReportedOnceWithItsPhasesInOrder) {
+  for (const int32_t length : {2048, 0}) {
+    SCOPED_TRACE(length);
+    PlayerC player;
+    player.get_registry().add_descriptor(&g_rNullDeviceDesc);
+    player.init(nullptr, false);
+    const std::vector<uint8_t> bytes = project_bytes(1, length);
+    ASSERT_EQ(player.load_from_memory(bytes.data(), bytes.size()), 0u);
+    auto* device = static_cast<NullDeviceC*>(player.get_production().get_device_list()->get_driver(0));
+    int calls = 0;
+    int flushes_then = -1;
+    PlayerC::RunStartTimesC times;
+    player.set_first_frame_callback([&](const PlayerC::RunStartTimesC& t) {
+      ++calls;
+      flushes_then = device->m_i32Flushes;
+      times = t;
+    });
+    int now = 5000;
+    player.set_time_source([&] { return ns(now += 100); });
+    EXPECT_EQ(player.run(), 0);
+    if (length == 0) {
+      EXPECT_EQ(calls, 0);
+      continue;
+    }
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(flushes_then, 1);
+    EXPECT_GT(times.m_i64Begun, 0);
+    EXPECT_LE(times.m_i64Begun, times.m_i64MusicOpen);
+    EXPECT_LE(times.m_i64MusicOpen, times.m_i64Ready);
+    EXPECT_LE(times.m_i64Ready, times.m_i64Shown);
+  }
+}
+
 TEST_F(PlayerTest, LengthZeroDrawsNoFrame) {
   load(1, 0);
   NullDeviceC* device = driver(0);

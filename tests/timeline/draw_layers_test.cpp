@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "recording_effect.h"
@@ -162,3 +163,44 @@ TEST(DrawLayers, ExtremeOffsetsWrapInsteadOfOverflowing) {
 }
 
 }  // namespace
+
+namespace {
+// What a timing sink was told, in order.
+class TimingLogC : public EffectTimingSinkC {
+ public:
+  struct EntryC {
+    std::string m_sName;
+    int m_i32Depth;
+    bool m_bNonNegative;
+  };
+  void effect_drawn(const EffectC* effect, int depth, int64_t ns) override {
+    m_rEntries.push_back({effect->get_name(), depth, ns >= 0});
+  }
+  std::vector<EntryC> m_rEntries;
+};
+}  // namespace
+
+TEST_F(TwoLayersTest, TimingSinkHearsEveryDrawnEffectOnceAndOnlyWhileInstalled) {
+  TimingLogC timing;
+  EXPECT_EQ(set_effect_timing_sink(&timing), nullptr);
+  draw_layers(m_rComposition, 115, nullptr, nullptr);
+  EXPECT_EQ(set_effect_timing_sink(nullptr), &timing);
+  draw_layers(m_rComposition, 150, nullptr, nullptr);
+
+  // Timing changes neither what is drawn nor the order.
+  EXPECT_EQ(m_rClasses.log(), (std::vector<DrawRecordC>{{"bottom.1", 115},
+                                                        {"bottom.0", 110},
+                                                        {"top.1", 5},
+                                                        {"bottom.1", 150},
+                                                        {"bottom.0", 145},
+                                                        {"top.1", 40},
+                                                        {"top.0", 30}}));
+  ASSERT_EQ(timing.m_rEntries.size(), 3u);
+  const char* names[] = {"bottom.1", "bottom.0", "top.1"};
+  for (size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(timing.m_rEntries[i].m_sName, names[i]);
+    EXPECT_EQ(timing.m_rEntries[i].m_i32Depth, 1);
+    EXPECT_TRUE(timing.m_rEntries[i].m_bNonNegative);
+  }
+}

@@ -1,0 +1,263 @@
+#include "tools/bench_command.h"
+
+#include <SDL_opengl.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "device/device_driver.h"
+#include "image/load_timing.h"
+#include "platform/clock.h"
+#include "player/player.h"
+#include "timeline/composition.h"
+#include "timeline/draw_layers.h"
+#include "timeline/effect.h"
+#include "timeline/timeline_layer.h"
+#include "tools/song_time.h"
+#include "tools/tool_options.h"
+
+namespace {
+
+struct BenchOptionsC {
+  std::string m_sProject;
+  std::string m_sModules;
+  std::string m_sFrom;
+  std::string m_sTo;
+  std::string m_sPart;
+  int m_i32Frames = 300;
+  std::string m_sSize;
+  std::string m_sCsv;
+  bool m_bEffects = false;
+};
+
+double ms(int64_t ns) { return static_cast<double>(ns) / 1e6; }
+
+// Time of every effect drawn, summed over the run. Filled only when asked;
+// the entries are made before the first frame so timing allocates nothing.
+class EffectTallyC : public EffectTimingSinkC {
+ public:
+  struct EntryC {
+    const EffectC* m_pEffect = nullptr;
+    int m_i32Depth = 0;
+    int64_t m_i64Ns = 0;
+    int64_t m_i64Calls = 0;
+  };
+
+  explicit EffectTallyC(const CompositionC& composition);
+  void effect_drawn(const EffectC* effect, int depth, int64_t ns) override {
+    auto it = m_rEntries.find(effect);
+    if (it == m_rEntries.end()) it = m_rEntries.emplace(effect, EntryC{effect, depth, 0, 0}).first;
+    it->second.m_i64Ns += ns;
+    ++it->second.m_i64Calls;
+  }
+  std::vector<EntryC> sorted() const {
+    std::vector<EntryC> list;
+    for (const auto& [effect, entry] : m_rEntries)
+      if (entry.m_i64Calls > 0) list.push_back(entry);
+    std::sort(list.begin(), list.end(), [](const EntryC& a, const EntryC& b) { return a.m_i64Ns > b.m_i64Ns; });
+    return list;
+  }
+
+ private:
+  std::unordered_map<const EffectC*, EntryC> m_rEntries;
+};
+
+EffectTallyC::EffectTallyC(const CompositionC& composition) {
+  for (int n = 0; n < composition.get_layer_count(); ++n) {
+    const TimelineLayerC* layer = composition.get_layer(n);
+    for (int m = 0; layer && m < layer->get_effect_count(); ++m)
+      if (const EffectC* effect = layer->get_effect(m)) m_rEntries.emplace(effect, EntryC{effect, 1, 0, 0});
+  }
+  // Effects of embedded compositions join on first draw.
+  m_rEntries.reserve(m_rEntries.size() * 2 + 16);
+}
+
+// The ticks to draw: `frames` spread evenly over [from, to).
+std::vector<int32_t> frame_ticks(int32_t from, int32_t to, int frames) {
+  std::vector<int32_t> ticks;
+  ticks.reserve(static_cast<size_t>(frames));
+  for (int64_t k = 0; k < frames; ++k) ticks.push_back(static_cast<int32_t>(from + (to - from) * k / frames));
+  return ticks;
+}
+
+// --from/--to, or the span of a marker up to the next one (or the end).
+void resolve_span(const BenchOptionsC& o, const CompositionC& composition, int32_t& from, int32_t& to,
+                  std::string& label) {
+  const SongClockC clock(composition);
+  from = 0;
+  to = composition.get_length();
+  if (!o.m_sPart.empty()) {
+    const std::vector<TimeMarkerC>& markers = clock.get_markers();
+    auto it = std::find_if(markers.begin(), markers.end(), [&](const TimeMarkerC& m) { return m.m_sName == o.m_sPart; });
+    if (it == markers.end())
+      throw CLI::ValidationError("--part", "no marker named '" + o.m_sPart + "'; the markers: " + clock.list_markers());
+    from = it->m_i32Time;
+    for (const TimeMarkerC& m : markers)
+      if (m.m_i32Time > from) to = std::min(to, m.m_i32Time);
+    label = " (" + o.m_sPart + ")";
+  }
+  if (!o.m_sFrom.empty()) from = resolve_time(clock, "--from", o.m_sFrom);
+  if (!o.m_sTo.empty()) to = resolve_time(clock, "--to", o.m_sTo);
+  if (to <= from)
+    throw CLI::ValidationError("--to", "the frames end at tick " + std::to_string(to) + ", not after their start at tick " +
+                                           std::to_string(from));
+}
+
+std::string gl_text(GLenum name) {
+  const auto* text = reinterpret_cast<const char*>(glGetString(name));
+  return text ? text : "?";
+}
+
+void print_gl() {
+  GLint texture = 0, units = 0, viewport[2] = {0, 0};
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &texture);
+  glGetIntegerv(GL_MAX_TEXTURE_UNITS, &units);
+  glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+  std::printf("GL: %s, %s; max texture %d, texture units %d, max viewport %dx%d\n", gl_text(GL_RENDERER).c_str(),
+              gl_text(GL_VERSION).c_str(), texture, units, viewport[0], viewport[1]);
+}
+
+double percentile(std::vector<int64_t> sorted_ns, double p) {
+  if (sorted_ns.empty()) return 0.0;
+  const size_t index = std::min(sorted_ns.size() - 1, static_cast<size_t>(p * static_cast<double>(sorted_ns.size())));
+  return ms(sorted_ns[index]);
+}
+
+long peak_resident_kb() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+void print_effects(const EffectTallyC& tally, int frames) {
+  std::printf("effects (CPU time in eval_and_draw, ms per frame; an effect drawing a composition includes it):\n");
+  for (const EffectTallyC::EntryC& e : tally.sorted()) {
+    const char* name = e.m_pEffect->get_name();
+    std::printf("  %8.3f  %*s%s [%s], %lld calls\n", ms(e.m_i64Ns) / frames, 2 * (e.m_i32Depth - 1), "",
+                name && *name ? name : "(unnamed)", e.m_pEffect->get_class_name(), static_cast<long long>(e.m_i64Calls));
+  }
+}
+
+bool write_csv(const std::string& path, const std::vector<int32_t>& ticks, const std::vector<int64_t>& frame_ns) {
+  FILE* out = std::fopen(path.c_str(), "w");
+  if (!out) return false;
+  std::fprintf(out, "frame,tick,ms\n");
+  for (size_t i = 0; i < frame_ns.size(); ++i) std::fprintf(out, "%zu,%d,%.4f\n", i, ticks[i], ms(frame_ns[i]));
+  return std::fclose(out) == 0;
+}
+
+int bench(const BenchOptionsC& o, const ToolRunC& run) {
+  print_boxes_to_stderr();
+  PlayerC player;
+  const int64_t start = monotonic_ns();
+  if (!register_tool_classes(player.get_registry(), o.m_sModules, "bench", run.m_pRegisterClasses)) return 1;
+  player.init(nullptr, false);
+  const int64_t registered = monotonic_ns();
+  reset_picture_load_times();
+  if (player.load_from_file(o.m_sProject.c_str()) != 0) return 1;
+  const int64_t loaded = monotonic_ns();
+  const PictureLoadTimesC decoded = picture_load_times();
+
+  const CompositionC& composition = *player.get_production().get_composition();
+  int32_t from = 0, to = 0;
+  std::string label;
+  resolve_span(o, composition, from, to, label);
+  const std::vector<int32_t> ticks = frame_ticks(from, to, o.m_i32Frames);
+  int width = composition.get_width(), height = composition.get_height();
+  if (!o.m_sSize.empty()) parse_size(o.m_sSize, width, height);
+
+  player.set_window_size(width, height);
+  player.set_hidden_window(true);
+  // The swap must not wait for a display refresh: frames as fast as drawn.
+  player.set_vsync(false);
+  if (!player.begin_run()) return 1;
+  DeviceDriverC* device = player.start_devices();
+  if (!device) {
+    std::fputs("kalindro bench: no graphics device could be started\n", stderr);
+    player.finish_run();
+    return 1;
+  }
+  const int64_t device_started = monotonic_ns();
+  player.initialize_objects();
+  const int64_t started = monotonic_ns();
+
+  std::printf("kalindro bench: %s, ticks %d to %d%s, %d frames at %dx%d\n", o.m_sProject.c_str(), from, to,
+              label.c_str(), o.m_i32Frames, width, height);
+  print_gl();
+
+  std::unique_ptr<EffectTallyC> tally;
+  if (o.m_bEffects) {
+    tally = std::make_unique<EffectTallyC>(composition);
+    set_effect_timing_sink(tally.get());
+  }
+  // One swap a frame, so a trace of this run holds exactly these frames.
+  std::vector<int64_t> frame_ns(ticks.size());
+  int64_t first_upload_ns = 0;
+  const int64_t frames_start = monotonic_ns();
+  int64_t previous = frames_start;
+  for (size_t i = 0; i < ticks.size(); ++i) {
+    player.draw_frame(device, ticks[i]);
+    device->flush();
+    const int64_t now = monotonic_ns();
+    frame_ns[i] = now - previous;
+    previous = now;
+    if (i == 0) first_upload_ns = picture_load_times().m_i64UploadNs;
+  }
+  const int64_t frames_end = previous;
+  set_effect_timing_sink(nullptr);
+  const PictureLoadTimesC uploaded = picture_load_times();
+
+  std::vector<int64_t> sorted = frame_ns;
+  std::sort(sorted.begin(), sorted.end());
+  const double total_ms = ms(frames_end - frames_start);
+  std::printf("load: %.1f ms: classes and modules %.1f ms, chunk walk %.1f ms, decode %.1f ms (%d pictures)\n",
+              ms(loaded - start), ms(registered - start), ms(loaded - registered - decoded.m_i64DecodeNs),
+              ms(decoded.m_i64DecodeNs), decoded.m_i32Decoded);
+  std::printf("start: device %.1f ms, objects %.1f ms; first frame %.1f ms, of it texture upload %.1f ms; uploads in "
+              "later frames %.1f ms (%d textures in all)\n",
+              ms(device_started - loaded), ms(started - device_started), ms(frame_ns[0]), ms(first_upload_ns), ms(uploaded.m_i64UploadNs - first_upload_ns),
+              uploaded.m_i32Uploaded);
+  std::printf("frames: median %.2f ms, 95th percentile %.2f ms, max %.2f ms; mean %.2f ms (%.1f frames per second)\n",
+              percentile(sorted, 0.5), percentile(sorted, 0.95), ms(sorted.back()), total_ms / ticks.size(),
+              1000.0 * ticks.size() / total_ms);
+  std::printf("memory: peak resident %.1f MB, decoded textures %.1f MB\n", peak_resident_kb() / 1024.0,
+              uploaded.m_i64TextureBytes / (1024.0 * 1024.0));
+  if (tally) print_effects(*tally, o.m_i32Frames);
+  player.finish_run();
+
+  if (!o.m_sCsv.empty() && !write_csv(o.m_sCsv, ticks, frame_ns)) {
+    std::fprintf(stderr, "kalindro bench: cannot write %s\n", o.m_sCsv.c_str());
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+void add_bench_command(CLI::App& tool, ToolRunC& run) {
+  auto o = std::make_shared<BenchOptionsC>();
+  CLI::App* c = tool.add_subcommand("bench", "draw frames of a project as fast as they go and report their times");
+  c->add_option("PROJECT", o->m_sProject, "the project file")->type_name("")->required();
+  CLI::Option* from = add_time_option(*c, "--from", o->m_sFrom, "first song time (default 0)");
+  CLI::Option* to = add_time_option(*c, "--to", o->m_sTo, "end of the frames, not drawn (default: the composition's end)");
+  CLI::Option* part = c->add_option("--part", o->m_sPart, "the frames from a marker to the next one (or the end)")
+                          ->type_name("MARKER")
+                          ->check(non_empty_check());
+  part->excludes(from)->excludes(to);
+  c->add_option("--frames", o->m_i32Frames, "frames to draw, spread evenly over the span (default 300)")
+      ->type_name("N")
+      ->check(positive_whole_number_check());
+  c->add_option("--size", o->m_sSize, "window size (default: the composition's)")->type_name("WxH")->check(size_check());
+  c->add_option("--csv", o->m_sCsv, "write one row a frame: frame, tick, milliseconds")->type_name("FILE");
+  c->add_flag("--effects", o->m_bEffects, "also time each effect's drawing (CPU time)");
+  add_modules_option(*c, o->m_sModules);
+  c->footer(std::string(time_forms_help()) +
+            "\nFrames are drawn in a hidden window (under Xvfb where there is no screen) without waiting for the "
+            "display; each frame ends with one buffer swap.");
+  c->callback([o, &run] { run.m_i32ExitCode = bench(*o, run); });
+}
