@@ -71,7 +71,7 @@ uint32_t ChunkReaderC::end_chunk() {
 }
 
 uint32_t ChunkReaderC::read(void* destination, size_t n) {
-  if (m_pFastEnd - m_pCursor >= static_cast<std::ptrdiff_t>(n)) return read_fixed(destination, n);
+  if (n != 0 && m_pFastEnd - m_pCursor >= static_cast<std::ptrdiff_t>(n)) return read_fixed(destination, n);
   if (m_ui32Status != STATUS_OK) return m_ui32Status;
   if (!source_open() || m_rStack.empty()) return STATUS_NOT_OPEN;
   if (source_read(destination, n) != n) set_status(STATUS_READ_ERROR);

@@ -111,8 +111,10 @@ class ChunkReaderC {
   const uint8_t* m_pCursor = nullptr;
 
  private:
+  // Empty reads take the checked path: they report the status, and may
+  // come with a null destination.
   uint32_t read_fixed(void* destination, size_t n) {
-    if (m_pFastEnd - m_pCursor >= static_cast<std::ptrdiff_t>(n)) {
+    if (n != 0 && m_pFastEnd - m_pCursor >= static_cast<std::ptrdiff_t>(n)) {
       std::memcpy(destination, m_pCursor, n);
       m_pCursor += n;
       return STATUS_OK;
