@@ -18,7 +18,8 @@ extern "C" const char* __lsan_default_suppressions() {
 int main(int argc, char** argv) {
   setenv("KALINDRO_HEADLESS", "1", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
-  setenv("LSAN_OPTIONS", "suppressions=" KALINDRO_LSAN_SUPPRESSIONS, 0);
+  // Programs the tests start must print only their own output.
+  setenv("LSAN_OPTIONS", "suppressions=" KALINDRO_LSAN_SUPPRESSIONS ":print_suppressions=0", 0);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }
