@@ -68,6 +68,8 @@ class ImageImportableC : public ImportableC, public TextureSourceC {
   // holds them; null for importers without settings.
   virtual const ImageSettingsC* get_import_settings() const { return nullptr; }
 
+  // Bytes behind get_data() (0 once they are gone).
+  size_t get_data_size() const { return m_pPicture->m_rImage.m_rData.size(); }
   TexturePipelineE get_pipeline() const { return m_ePipeline; }
   const ImageSettingsC& get_image_settings() const { return m_rSettings; }
   bool has_picture() const override { return m_bHasPicture; }

@@ -1,6 +1,7 @@
 #include "image/stored_image.h"
 
 #include "image/load_timing.h"
+#include "image/picture_decodes.h"
 #include "image/png_importer_common.h"
 #include "io/chunk_loop.h"
 #include "io/chunk_reader.h"
@@ -29,14 +30,19 @@ uint32_t StoredImageC::load_stored(ChunkReaderC* reader, FunctionRefC<uint32_t()
     set_load_failed();
     return STATUS_WRONG_FORMAT;
   }
+  if (PictureDecodesC* decodes = PictureDecodesC::current()) {
+    decodes->add([this] { return timed_decode(); });
+    return status;
+  }
+  return timed_decode() ? status : STATUS_WRONG_FORMAT;
+}
+
+bool StoredImageC::timed_decode() {
   const int64_t start = monotonic_ns();
   const bool decoded = decode();
   add_picture_decode(monotonic_ns() - start);
-  if (!decoded) {
-    set_load_failed();
-    return STATUS_WRONG_FORMAT;
-  }
-  return status;
+  if (!decoded) set_load_failed();
+  return decoded;
 }
 
 uint32_t StoredImageC::save_stored(ChunkWriterC* writer, FunctionRefC<void()> write_settings) {

@@ -2,21 +2,26 @@
 
 #include <string>
 
+#include "device/device_driver.h"
+#include "image/picture_decodes.h"
 #include "io/chunk_loop.h"
 #include "io/chunk_reader.h"
 #include "io/chunk_writer.h"
 #include "io/whole_file.h"
+#include "param/file_index_map.h"
 #include "platform/message_box.h"
 #include "plugin/class_registry.h"
 #include "plugin/imported_file.h"
 #include "timeline/composition.h"
 #include "timeline/device_list.h"
-#include "device/device_driver.h"
-#include "param/file_index_map.h"
 
 namespace {
 
 const char* const LOAD_ERROR_CAPTION = "Load Error";
+
+// load_project's answer when a picture decoded ahead failed: the load would
+// have ended at that picture, so it has to run again in order.
+constexpr uint32_t STATUS_LOAD_IN_ORDER = 0x0D0D0D0D;
 
 // The object made for `id`, when it is of the kind the caller needs;
 // anything else is released again.
@@ -58,20 +63,35 @@ void ProductionC::reset() {
 }
 
 uint32_t ProductionC::load_from_file(const char* path) {
-  reset();
-  FileChunkReaderC reader(m_pRegistry);
-  return load_with(&reader, reader.open_file(path, PROJECT_SIGNATURE, PROJECT_SIGNATURE_LENGTH));
+  return load_in_order_if_needed([&](bool decode_ahead) {
+    reset();
+    FileChunkReaderC reader(m_pRegistry);
+    return load_with(&reader, reader.open_file(path, PROJECT_SIGNATURE, PROJECT_SIGNATURE_LENGTH), decode_ahead);
+  });
 }
 
 uint32_t ProductionC::load_from_memory(const void* data, size_t size) {
   m_bProjectFile = false;
   if (!data || size == 0) return STATUS_NOT_OPEN;
-  reset();
-  MemoryChunkReaderC reader(m_pRegistry);
-  return load_with(&reader, reader.open_memory(data, size, PROJECT_SIGNATURE, PROJECT_SIGNATURE_LENGTH));
+  return load_in_order_if_needed([&](bool decode_ahead) {
+    reset();
+    MemoryChunkReaderC reader(m_pRegistry);
+    return load_with(&reader, reader.open_memory(data, size, PROJECT_SIGNATURE, PROJECT_SIGNATURE_LENGTH),
+                     decode_ahead);
+  });
 }
 
-uint32_t ProductionC::load_with(ChunkReaderC* reader, uint32_t open_status) {
+uint32_t ProductionC::load_in_order_if_needed(FunctionRefC<uint32_t(bool decode_ahead)> load) {
+  const int devices = m_pDeviceList->get_count();
+  const uint32_t status = load(true);
+  if (status != STATUS_LOAD_IN_ORDER) return status;
+  // Nothing was shown yet; the drivers the first pass added go, and the
+  // composition and file list start again in reset().
+  m_pDeviceList->release_from(devices);
+  return load(false);
+}
+
+uint32_t ProductionC::load_with(ChunkReaderC* reader, uint32_t open_status, bool decode_ahead) {
   m_rLoadErrors.clear();
   m_bProjectFile = open_status == STATUS_OK;
   if (open_status != STATUS_OK) {
@@ -80,7 +100,14 @@ uint32_t ProductionC::load_with(ChunkReaderC* reader, uint32_t open_status) {
                      MessageIconE::ERROR);
     return open_status;
   }
-  const uint32_t status = load_project(reader);
+  uint32_t status;
+  if (decode_ahead) {
+    PictureDecodesC decodes;
+    status = load_project(reader);
+    if (status == STATUS_LOAD_IN_ORDER) return status;
+  } else {
+    status = load_project(reader);
+  }
   for (int i = 0; i < reader->get_error_count(); ++i) m_rLoadErrors.emplace_back(reader->get_error(i));
   if (status_succeeded(status)) return STATUS_OK;
 
@@ -123,6 +150,10 @@ uint32_t ProductionC::load_project(ChunkReaderC* reader) {
         }
       },
       progress);
+  // Pictures decoded ahead are all there before anything can use them.
+  if (PictureDecodesC* decodes = PictureDecodesC::current()) {
+    if (!decodes->finish()) return STATUS_LOAD_IN_ORDER;
+  }
   if (status != STATUS_OK) return status;
 
   // Files may refer to entries further on, so references resolve only now.

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "io/function_ref.h"
 #include "plugin/class_key.h"
 
 class ChunkReaderC;
@@ -72,7 +73,11 @@ class ProductionC {
   void release_all();
 
  private:
-  uint32_t load_with(ChunkReaderC* reader, uint32_t open_status);
+  // Loads with the pictures decoded ahead on worker threads; when one of them
+  // fails, loads again in order, so the failure, its texts and the state
+  // left behind are those of a load that met it in its place.
+  uint32_t load_in_order_if_needed(FunctionRefC<uint32_t(bool decode_ahead)> load);
+  uint32_t load_with(ChunkReaderC* reader, uint32_t open_status, bool decode_ahead);
   uint32_t load_file_entry(ChunkReaderC* reader, uint32_t version, std::vector<class FileHandleC*>& entries);
   uint32_t load_device_driver(ChunkReaderC* reader);
   // `writer` must answer file indices for this production's file list.

@@ -36,6 +36,14 @@ void DeviceListC::remove_by_class(const ClassKeyC& id) {
   }
 }
 
+void DeviceListC::release_from(int count) {
+  while (get_count() > count && get_count() > 0) {
+    DeviceDriverC* driver = m_rDrivers.back();
+    m_rDrivers.pop_back();
+    driver->release();
+  }
+}
+
 DeviceDriverC* DeviceListC::get_driver(int index) const {
   return index >= 0 && index < get_count() ? m_rDrivers[index] : nullptr;
 }

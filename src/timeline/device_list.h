@@ -27,6 +27,9 @@ class DeviceListC {
   virtual int get_count() const { return static_cast<int>(m_rDrivers.size()); }
   // Null outside [0, count).
   virtual DeviceDriverC* get_driver(int index) const;
+  // Releases and removes the drivers added after the first `count`, newest
+  // first.
+  void release_from(int count);
 
  private:
   std::vector<DeviceDriverC*> m_rDrivers;
