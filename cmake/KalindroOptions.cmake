@@ -20,6 +20,8 @@ if(KALINDRO_FUZZ)
                           -fno-omit-frame-pointer)
   add_compile_options(${KALINDRO_FUZZ_FLAGS})
   add_link_options(-fsanitize=address,undefined)
+  # Limits meant for fuzzing only (the picture size) apply in this tree.
+  add_compile_definitions(FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION)
 endif()
 
 # kalindro_folder(name SOURCES ... DEPENDS ...): one engine folder as an object

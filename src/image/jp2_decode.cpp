@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr size_t MAX_PICTURE_BYTES = size_t{1} << 28;
 constexpr uint32_t MAX_COMPONENTS = 16;
 
 struct MemoryStreamC {

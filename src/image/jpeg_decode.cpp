@@ -9,9 +9,6 @@
 
 namespace {
 
-// Largest picture accepted, in bytes.
-constexpr size_t MAX_PICTURE_BYTES = size_t{1} << 28;
-
 // The error manager and every buffer the decode allocates: plain data, so the
 // error exit's longjmp skips no destructor. The caller frees the buffer.
 struct JpegErrorC {

@@ -11,9 +11,6 @@ const uint8_t PNG_SIGNATURE[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
 
 namespace {
 
-// Largest picture accepted, in bytes after the transformations.
-constexpr size_t MAX_PICTURE_BYTES = size_t{1} << 28;
-
 // Everything the decode touches between setjmp and a possible longjmp:
 // plain data only, so an error exit skips no destructor. Buffers are
 // malloc'ed and freed by the caller.

@@ -4,6 +4,15 @@
 #include <cstdint>
 #include <vector>
 
+// Largest decoded picture a decoder accepts, in bytes (after its
+// transformations). Fuzzing builds take less: a few header bytes can ask for
+// the full size, and filling it would take the fuzzer's time from the paths.
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+constexpr size_t MAX_PICTURE_BYTES = size_t{1} << 24;
+#else
+constexpr size_t MAX_PICTURE_BYTES = size_t{1} << 28;
+#endif
+
 class RawImageC {
  public:
   // Allocates width x height x components zero bytes; no palette.

@@ -17,6 +17,7 @@
 #include "param/file_param.h"
 #include "param/param_group.h"
 #include "platform/debug_output.h"
+#include "platform/message_box.h"
 #include "timeline/composition.h"
 #include "timeline/effect.h"
 #include "timeline/timeline_layer.h"
@@ -66,6 +67,48 @@ class SceneFileAuthoringTest : public ::testing::Test {
   ClassRegistryC m_rRegistry;
   TempDirC m_rDir;
 };
+
+// Custom-attribute keys convert with the description's own timing (a key at
+// 0.625 seconds of the scene), and no box asks for a player placed first.
+TEST_F(SceneFileAuthoringTest, AttributeKeysFollowTheCompositionTiming) {
+  static int s_iWarnings = 0;
+  set_message_sink([](const char* caption, const char*) { s_iWarnings += std::string(caption) == "Warning"; });
+  {
+    std::FILE* f = std::fopen((m_rDir.path() / "keyed.asx").string().c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs(
+        "*SCENE {\n*SCENE_FIRSTFRAME 0\n*SCENE_FRAMESPEED 32\n*SCENE_TICKSPERFRAME 160\n}\n"
+        "*GEOMOBJECT {\n*NODE_NAME \"billboard->Sprites\"\n*CUSTOM_ATTRIBUTES {\n*CA_NAME \"size_x\" {\n"
+        "*CA_TYPE \"type_float\"\n*CA_VALUE 1\n*CONTROL_FLOAT_LINEAR {\n*CONTROL_FLOAT_KEY 0 1.0\n"
+        "*CONTROL_FLOAT_KEY 3200 2.0\n}\n}\n}\n}\n",
+        f);
+    std::fclose(f);
+  }
+  const struct {
+    int m_i32BeatsPerMinute;
+    int32_t m_i32Tick;
+  } cases[] = {{120, 1280}, {60, 640}, {90, 960}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.m_i32BeatsPerMinute);
+    s_iWarnings = 0;
+    ProductionC p(&m_rRegistry);
+    ASSERT_EQ(build(R"({"composition": {"beats_per_minute": )" + std::to_string(c.m_i32BeatsPerMinute) +
+                        R"(, "units_per_beat": 4}, "files": [{"file": "keyed.asx"}]})",
+                    p),
+              "");
+    AsxSceneC* scene = scene_at(p, 0);
+    ASSERT_NE(scene, nullptr);
+    AsxNodeC* node = scene->get_root(0);
+    ASSERT_NE(node, nullptr);
+    ASSERT_EQ(node->get_attribute_count(), 1);
+    const AnimTrackC* track = node->get_attribute(0)->get_track();
+    ASSERT_NE(track, nullptr);
+    ASSERT_EQ(track->get_key_count(), 2);
+    EXPECT_EQ(track->get_key(1)->get_time(), c.m_i32Tick);
+    EXPECT_EQ(s_iWarnings, 0);
+  }
+  set_message_sink(nullptr);
+}
 
 // The texture is imported once, as its own entry in front of the scene, and
 // entries named after the scene still find theirs; the whole project comes
