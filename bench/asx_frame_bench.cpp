@@ -113,24 +113,12 @@ struct BareObjectC {
 };
 
 // The objects of the tree under `node`, with the current model-view times
-// each node's placement (the same translate, rotations and scale the node
-// walk issues).
+// each node's placement.
 void collect_objects(AsxNodeC& node, const AsxSceneC& scene, std::vector<BareObjectC>& out) {
   glPushMatrix();
   if (node.get_type() == ASX_TYPE_OBJECT) {
     auto& object = static_cast<AsxObjectC&>(node);
-    const Vec3C& p = object.get_position();
-    glTranslatef(p.x, p.y, p.z);
-    float degrees = 0.0f;
-    Vec3C axis;
-    quaternion_to_gl_rotation(object.get_rotation(), &degrees, &axis);
-    glRotatef(degrees, axis.x, axis.y, axis.z);
-    quaternion_to_gl_rotation(object.get_scale_axis(), &degrees, &axis);
-    glRotatef(degrees, axis.x, axis.y, axis.z);
-    const Vec3C& k = object.get_scale();
-    glScalef(k.x, k.y, k.z);
-    quaternion_to_gl_rotation(object.get_scale_axis().conjugate(), &degrees, &axis);
-    glRotatef(degrees, axis.x, axis.y, axis.z);
+    place_object(object);
     BareObjectC bare{{}, &object.get_array(), scene.get_mesh(object.get_mesh_index())};
     glGetFloatv(GL_MODELVIEW_MATRIX, bare.m_af32Matrix);
     if (bare.m_pMesh && bare.m_pArray->exists()) out.push_back(bare);

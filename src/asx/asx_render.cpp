@@ -268,18 +268,7 @@ void draw_node_in(AsxNodeC& node, AsxSceneC& scene, const AsxSceneSettingsC& s, 
   glPushMatrix();
   if (node.get_type() == ASX_TYPE_OBJECT) {
     auto& object = static_cast<AsxObjectC&>(node);
-    const Vec3C& p = object.get_position();
-    glTranslatef(p.x, p.y, p.z);
-    float degrees = 0.0f;
-    Vec3C axis;
-    quaternion_to_gl_rotation(object.get_rotation(), &degrees, &axis);
-    glRotatef(degrees, axis.x, axis.y, axis.z);
-    quaternion_to_gl_rotation(object.get_scale_axis(), &degrees, &axis);
-    glRotatef(degrees, axis.x, axis.y, axis.z);
-    const Vec3C& k = object.get_scale();
-    glScalef(k.x, k.y, k.z);
-    quaternion_to_gl_rotation(object.get_scale_axis().conjugate(), &degrees, &axis);
-    glRotatef(degrees, axis.x, axis.y, axis.z);
+    place_object(object);
     object.prepare_draw();
     object.update_array(dc);
     draw_object(object, scene, s);
@@ -291,6 +280,21 @@ void draw_node_in(AsxNodeC& node, AsxSceneC& scene, const AsxSceneSettingsC& s, 
 }
 
 }  // namespace
+
+void place_object(const AsxObjectC& object) {
+  const Vec3C& p = object.get_position();
+  glTranslatef(p.x, p.y, p.z);
+  float degrees = 0.0f;
+  Vec3C axis;
+  quaternion_to_gl_rotation(object.get_rotation(), &degrees, &axis);
+  glRotatef(degrees, axis.x, axis.y, axis.z);
+  quaternion_to_gl_rotation(object.get_scale_axis(), &degrees, &axis);
+  glRotatef(degrees, axis.x, axis.y, axis.z);
+  const Vec3C& k = object.get_scale();
+  glScalef(k.x, k.y, k.z);
+  quaternion_to_gl_rotation(object.get_scale_axis().conjugate(), &degrees, &axis);
+  glRotatef(degrees, axis.x, axis.y, axis.z);
+}
 
 void quaternion_to_gl_rotation(const QuaternionC& q, float* degrees, Vec3C* axis) {
   const QuaternionC n = q.normalized();

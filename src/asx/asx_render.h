@@ -14,6 +14,7 @@
 
 class AsxCameraC;
 class AsxNodeC;
+class AsxObjectC;
 class AsxSceneC;
 class RenderGroupC;
 class ViewportInterfaceC;
@@ -61,6 +62,10 @@ void draw_scene(AsxSceneC& scene, const AsxSceneSettingsC& settings, ViewportInt
 // node outside a scene draws nothing); children deeper than GL's model-view
 // stack has room for are left out.
 void draw_node(AsxNodeC& node, const AsxSceneSettingsC& settings);
+
+// Multiplies the current matrix by an object's evaluated placement:
+// position, rotation, then the scale along its scale axis.
+void place_object(const AsxObjectC& object);
 
 // The OpenGL rotation (degrees, axis) of a quaternion, with a unit x axis
 // when the rotation is too small to have one.

@@ -53,18 +53,20 @@ void PictureDecodesC::add(std::function<bool()> decode) {
 
 bool PictureDecodesC::finish() {
   std::unique_lock<std::mutex> lock(m_rMutex);
-  while (!m_rQueue.empty()) {
-    std::function<bool()> decode = std::move(m_rQueue.front());
-    m_rQueue.pop_front();
-    ++m_i32Running;
-    lock.unlock();
-    const bool ok = run_decode(decode);
-    lock.lock();
-    --m_i32Running;
-    m_bFailed = m_bFailed || !ok;
-  }
+  while (!m_rQueue.empty()) run_next(lock);
   m_rDone.wait(lock, [this] { return m_i32Running == 0; });
   return !m_bFailed;
+}
+
+void PictureDecodesC::run_next(std::unique_lock<std::mutex>& lock) {
+  std::function<bool()> decode = std::move(m_rQueue.front());
+  m_rQueue.pop_front();
+  ++m_i32Running;
+  lock.unlock();
+  const bool ok = run_decode(decode);
+  lock.lock();
+  --m_i32Running;
+  m_bFailed = m_bFailed || !ok;
 }
 
 void PictureDecodesC::work() {
@@ -72,14 +74,7 @@ void PictureDecodesC::work() {
   for (;;) {
     m_rQueued.wait(lock, [this] { return m_bClosing || !m_rQueue.empty(); });
     if (m_rQueue.empty()) return;  // closing
-    std::function<bool()> decode = std::move(m_rQueue.front());
-    m_rQueue.pop_front();
-    ++m_i32Running;
-    lock.unlock();
-    const bool ok = run_decode(decode);
-    lock.lock();
-    --m_i32Running;
-    m_bFailed = m_bFailed || !ok;
+    run_next(lock);
     if (m_i32Running == 0 && m_rQueue.empty()) m_rDone.notify_all();
   }
 }

@@ -35,6 +35,9 @@ class PictureDecodesC {
 
  private:
   void work();
+  // Runs the first queued decode with the lock released; the lock is held
+  // on entry and on return.
+  void run_next(std::unique_lock<std::mutex>& lock);
 
   std::mutex m_rMutex;
   std::condition_variable m_rQueued;
