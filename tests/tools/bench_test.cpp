@@ -4,27 +4,20 @@
 #include <string>
 #include <vector>
 
-#include "support/byte_builder.h"
+#include "support/empty_project.h"
 #include "support/temp_dir.h"
 #include "tools/run_binary.h"
 
 namespace {
 
-const std::string KALINDRO = KALINDRO_BIN_DIR "/kalindro";
-
-// An empty 320 x 200 composition of 4096 ticks with the OpenGL device and
-// two markers.
+// An empty 320 x 200 composition of 4096 ticks with two markers.
 std::vector<uint8_t> marked_project() {
-  ByteBuilderC b;
-  b.signature()
-      .chunk(0x5000, 0x10001, ByteBuilderC().u32(0).u32(10000).str("OpenGL Device Driver"))
-      .chunk(0x2000, 0x10001,
-             ByteBuilderC()
-                 .chunk(0x1000, 1, ByteBuilderC().str("Main").i32(320).i32(200).i32(4096).i32(120).i32(4).i32(4).i32(2))
-                 .chunk(0x3000, 1, ByteBuilderC().str("a").i32(0))
-                 .chunk(0x3000, 1, ByteBuilderC().str("b").i32(1000)));
-  return b.bytes();
+  EmptyProjectC p;
+  p.m_rMarkers = {{"a", 0}, {"b", 1000}};
+  return p.bytes();
 }
+
+const std::string KALINDRO = KALINDRO_BIN_DIR "/kalindro";
 
 std::vector<std::string> lines_of(const std::string& path) {
   std::ifstream in(path);

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "audio/music_samples.h"
-#include "support/byte_builder.h"
+#include "support/empty_project.h"
 #include "support/temp_dir.h"
 #include "tools/png_reader.h"
 #include "tools/run_binary.h"
@@ -20,19 +20,6 @@ namespace {
 const std::string KALINDRO = KALINDRO_BIN_DIR "/kalindro";
 const std::string QUIRN = std::string(KALINDRO_PRODUCTION_DIR) + "/demo.dmo";
 const std::string DING = KALINDRO_TEST_DATA_DIR "/ding.mp3";
-
-// The OpenGL device and an empty 320 x 200 composition of `length` ticks
-// (2048 a second) cleared to orange.
-std::vector<uint8_t> orange_project(int32_t length = 4096) {
-  ByteBuilderC b;
-  b.signature()
-      .chunk(0x5000, 0x10001, ByteBuilderC().u32(0).u32(10000).str("OpenGL Device Driver"))
-      .chunk(0x2000, 0x10001,
-             ByteBuilderC()
-                 .chunk(0x1000, 1, ByteBuilderC().str("Main").i32(320).i32(200).i32(length).i32(120).i32(4).i32(4).i32(2))
-                 .chunk(0x1002, 1, ByteBuilderC().f32(1.0f).f32(0.5f).f32(0.0f).f32(1.0f)));
-  return b.bytes();
-}
 
 int64_t music_length_frames(const std::string& path) {
   const std::vector<uint8_t> bytes = read_file_bytes(path);

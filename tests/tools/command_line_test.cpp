@@ -6,29 +6,25 @@
 #include <string>
 #include <vector>
 
-#include "support/byte_builder.h"
+#include "support/empty_project.h"
 #include "support/temp_dir.h"
 #include "tools/run_binary.h"
 
 namespace {
 
-const std::string KALINDRO = KALINDRO_BIN_DIR "/kalindro";
-
-// The OpenGL device and an empty 64 x 48 composition at 120 beats per
-// minute and 4 units per beat (2048 ticks a second), 2:00 long, with the
-// default production's markers.
+// An empty 64 x 48 composition, 2:00 long, with the default production's
+// markers.
 std::vector<uint8_t> marked_project() {
-  ByteBuilderC composition;
-  composition.chunk(0x1000, 1, ByteBuilderC().str("Marked").i32(64).i32(48).i32(245760).i32(120).i32(4).i32(4).i32(2));
-  const std::pair<const char*, int32_t> markers[] = {
-      {"intro", 0}, {"part A", 32768}, {"break", 98304}, {"part B", 131072}, {"outro", 180224}};
-  for (const auto& [name, time] : markers) composition.chunk(0x3000, 1, ByteBuilderC().str(name).i32(time));
-  ByteBuilderC b;
-  b.signature()
-      .chunk(0x5000, 0x10001, ByteBuilderC().u32(0).u32(10000).str("OpenGL Device Driver"))
-      .chunk(0x2000, 0x10001, composition);
-  return b.bytes();
+  EmptyProjectC p;
+  p.m_sName = "Marked";
+  p.m_i32Width = 64;
+  p.m_i32Height = 48;
+  p.m_i32Length = 245760;
+  p.m_rMarkers = {{"intro", 0}, {"part A", 32768}, {"break", 98304}, {"part B", 131072}, {"outro", 180224}};
+  return p.bytes();
 }
+
+const std::string KALINDRO = KALINDRO_BIN_DIR "/kalindro";
 
 struct CommandLineCaseC {
   const char* m_sWhat;

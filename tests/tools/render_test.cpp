@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "support/byte_builder.h"
+#include "support/empty_project.h"
 #include "support/temp_dir.h"
 #include "tools/png_reader.h"
 #include "tools/run_binary.h"
@@ -12,19 +12,6 @@
 namespace {
 
 const std::string KALINDRO = KALINDRO_BIN_DIR "/kalindro";
-
-// A project with the OpenGL device and an empty 320 x 200 composition of
-// 4096 ticks whose frames are cleared to orange.
-std::vector<uint8_t> orange_project() {
-  ByteBuilderC b;
-  b.signature()
-      .chunk(0x5000, 0x10001, ByteBuilderC().u32(0).u32(10000).str("OpenGL Device Driver"))
-      .chunk(0x2000, 0x10001,
-             ByteBuilderC()
-                 .chunk(0x1000, 1, ByteBuilderC().str("Main").i32(320).i32(200).i32(4096).i32(120).i32(4).i32(4).i32(2))
-                 .chunk(0x1002, 1, ByteBuilderC().f32(1.0f).f32(0.5f).f32(0.0f).f32(1.0f)));
-  return b.bytes();
-}
 
 TEST(RenderCommand, WritesTheChosenTicksAtTheChosenSize) {
   TempDirC dir;
