@@ -12,6 +12,7 @@
 #include "device/opengl_device.h"
 #include "math/crt_random.h"
 #include "player/player.h"
+#include "player_frames.h"
 #include "support/quad_effect.h"
 #include "timeline/active_span.h"
 #include "timeline/composition.h"
@@ -62,24 +63,7 @@ void BM_EngineFrame(benchmark::State& state) {
     layer->add_effect(effect);
   }
   c->add_layer(layer);
-  player.set_window_size(WIDTH, HEIGHT);
-  player.set_hidden_window(true);
-  if (!player.begin_run()) return state.SkipWithError("no production");
-  DeviceDriverC* device = player.start_devices();
-  if (!device) return state.SkipWithError("no GL device");
-  player.initialize_objects();
-  int32_t t = 0;
-  auto frame = [&] {
-    player.draw_frame(device, t++);
-    glFinish();
-    device->flush();
-  };
-  // The software rasteriser compiles its state variants during the first
-  // frames; measure the steady state.
-  for (int i = 0; i < WARM_UP_FRAMES; ++i) frame();
-  for (auto _ : state) frame();
-  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-  player.finish_run();
+  run_player_frames(state, player, WIDTH, HEIGHT, 0, WARM_UP_FRAMES);
 }
 BENCHMARK(BM_EngineFrame)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -26,10 +26,10 @@
 #include <vector>
 
 #include "audio/sound_library.h"
+#include "default_production.h"
 #include "device/device_driver.h"
 #include "io/whole_file.h"
 #include "player/player.h"
-#include "project/builtin_classes.h"
 #include "timeline/composition.h"
 
 namespace {
@@ -81,10 +81,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   PlayerC player;
-  player.get_registry().load_modules(KALINDRO_MODULE_DIR);
-  register_builtin_classes(player.get_registry());
-  player.init(nullptr, false);
-  if (player.load_from_file(KALINDRO_PRODUCTION) != 0 || !player.begin_run()) {
+  if (!load_default_production(player) || !player.begin_run()) {
     std::fprintf(stderr, "the production does not load\n");
     return 1;
   }

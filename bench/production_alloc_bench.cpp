@@ -14,9 +14,9 @@
 #include <cstring>
 #include <new>
 
+#include "default_production.h"
 #include "device/device_driver.h"
 #include "player/player.h"
-#include "project/builtin_classes.h"
 #include "timeline/composition.h"
 
 namespace {
@@ -50,10 +50,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   PlayerC player;
-  player.get_registry().load_modules(KALINDRO_MODULE_DIR);
-  register_builtin_classes(player.get_registry());
-  player.init(nullptr, false);
-  if (player.load_from_file(KALINDRO_PRODUCTION) != 0 || !player.begin_run()) {
+  if (!load_default_production(player) || !player.begin_run()) {
     std::fprintf(stderr, "the production does not load\n");
     return 1;
   }
