@@ -137,12 +137,14 @@ int run_startup(StartupUiC& ui, PlayerStateC& state, const StartupSourcesC& sour
     load_music_and_project(player, sources, state.m_i32RunMode);
     const int64_t loaded = monotonic_ns();
     player.set_first_frame_callback([=](const PlayerC::RunStartTimesC& run) {
+      // "windows" is the window system's start, which hiding the cursor
+      // brings about before the run.
       debug_printf("Start-up: %.1f ms to the first frame: before %.1f ms, archive %.1f ms, modules %.1f ms, load %.1f ms, "
-                   "music %.1f ms, device %.1f ms, first frame %.1f ms\n",
+                   "windows %.1f ms, music %.1f ms, device %.1f ms, first frame %.1f ms\n",
                    ms_between(g_i64ProcessStartNs, run.m_i64Shown), ms_between(g_i64ProcessStartNs, begun),
                    ms_between(begun, archive), ms_between(archive, modules), ms_between(modules, loaded),
-                   ms_between(loaded, run.m_i64MusicOpen), ms_between(run.m_i64MusicOpen, run.m_i64Ready),
-                   ms_between(run.m_i64Ready, run.m_i64Shown));
+                   ms_between(loaded, run.m_i64Begun), ms_between(run.m_i64Begun, run.m_i64MusicOpen),
+                   ms_between(run.m_i64MusicOpen, run.m_i64Ready), ms_between(run.m_i64Ready, run.m_i64Shown));
     });
     ui.close_loading_window();
 
