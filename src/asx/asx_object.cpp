@@ -157,8 +157,11 @@ uint32_t AsxObjectC::load(ChunkReaderC* reader) {
                   const uint64_t room = payload >= 8 ? (payload - 8) / 12 : 0;
                   if (static_cast<uint64_t>(targets) * vertices > room || (vertices == 0 && targets > 0xffff))
                     return STATUS_READ_ERROR;
-                  std::vector<std::vector<Vec3C>> read(targets, std::vector<Vec3C>(vertices));
+                  // Each target sized on its own: with no targets, a vertex count
+                  // the chunk cannot hold sizes nothing.
+                  std::vector<std::vector<Vec3C>> read(targets);
                   for (auto& target : read) {
+                    target.resize(vertices);
                     for (Vec3C& v : target) asx_lists::read_item(reader, v);
                   }
                   if (reader->get_status() != STATUS_OK) return reader->get_status();
