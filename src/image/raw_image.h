@@ -8,7 +8,7 @@
 // transformations). Fuzzing builds take less: a few header bytes can ask for
 // the full size, and filling it would take the fuzzer's time from the paths.
 #ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
-constexpr size_t MAX_PICTURE_BYTES = size_t{1} << 24;
+constexpr size_t MAX_PICTURE_BYTES = size_t{1} << 22;
 #else
 constexpr size_t MAX_PICTURE_BYTES = size_t{1} << 28;
 #endif

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -197,12 +198,24 @@ void resample_nearest(RawImageC& image, uint32_t width, uint32_t height) {
   RawImageC out = RawImageC::make(width, height, c);
   const float sx = static_cast<float>(image.m_ui32Width) / static_cast<float>(width);
   const float sy = static_cast<float>(image.m_ui32Height) / static_cast<float>(height);
+  // The source column of every output column once, and a source row taken
+  // again (enlarging) as a copy of the output row before.
+  std::vector<uint32_t> from_x(width);
+  for (uint32_t x = 0; x < width; ++x) {
+    from_x[x] = std::min(static_cast<uint32_t>(static_cast<float>(x) * sx), image.m_ui32Width - 1);
+  }
+  const size_t row_bytes = out.get_row_bytes();
+  uint32_t last_y = UINT32_MAX;
   for (uint32_t y = 0; y < height; ++y) {
     const uint32_t from_y = std::min(static_cast<uint32_t>(static_cast<float>(y) * sy), image.m_ui32Height - 1);
-    for (uint32_t x = 0; x < width; ++x) {
-      const uint32_t from_x = std::min(static_cast<uint32_t>(static_cast<float>(x) * sx), image.m_ui32Width - 1);
-      std::memcpy(out.get_pixel(x, y), image.get_pixel(from_x, from_y), c);
+    uint8_t* to = out.get_pixel(0, y);
+    if (from_y == last_y) {
+      std::memcpy(to, to - row_bytes, row_bytes);
+      continue;
     }
+    last_y = from_y;
+    const uint8_t* from = image.get_pixel(0, from_y);
+    for (uint32_t x = 0; x < width; ++x) std::memcpy(to + size_t{x} * c, from + size_t{from_x[x]} * c, c);
   }
   image.m_rData = std::move(out.m_rData);
   image.m_ui32Width = width;

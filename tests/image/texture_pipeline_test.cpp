@@ -170,6 +170,11 @@ TEST(TexturePipeline, NearestResampleTruncatesScaledCoordinates) {
   RawImageC rgb = picture(5, 1, 3, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14});
   resample_nearest(rgb, 2, 1);
   EXPECT_EQ(rgb.m_rData, (std::vector<uint8_t>{0, 1, 2, 6, 7, 8}));
+
+  // 2 x 2 -> 3 x 5: sx = 2/3 takes columns 0, 0, 1; sy = 0.4 rows 0, 0, 0, 1, 1.
+  RawImageC tall = picture(2, 2, 1, {1, 2, 3, 4});
+  resample_nearest(tall, 3, 5);
+  EXPECT_EQ(tall.m_rData, (std::vector<uint8_t>{1, 1, 2, 1, 1, 2, 1, 1, 2, 3, 3, 4, 3, 3, 4}));
 }
 
 TEST(TexturePipeline, BilinearResampleInFixedPoint) {
