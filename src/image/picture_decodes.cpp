@@ -1,6 +1,7 @@
 #include "image/picture_decodes.h"
 
 #include <algorithm>
+#include <system_error>
 #include <utility>
 
 namespace {
@@ -45,7 +46,12 @@ void PictureDecodesC::add(std::function<bool()> decode) {
     // Threads start only as pictures come, so a project with one picture
     // costs one thread.
     if (m_rWorkers.size() < m_uMaxWorkers && m_rWorkers.size() < m_rQueue.size() + static_cast<size_t>(m_i32Running)) {
-      m_rWorkers.emplace_back([this] { work(); });
+      // Without a new thread the decode still runs: finish() takes what is
+      // queued.
+      try {
+        m_rWorkers.emplace_back([this] { work(); });
+      } catch (const std::system_error&) {
+      }
     }
   }
   m_rQueued.notify_one();
