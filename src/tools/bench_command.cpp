@@ -215,9 +215,12 @@ int bench(const BenchOptionsC& o, const ToolRunC& run) {
   std::vector<int64_t> sorted = frame_ns;
   std::sort(sorted.begin(), sorted.end());
   const double total_ms = ms(frames_end - frames_start);
-  std::printf("load: %.1f ms: classes and modules %.1f ms, chunk walk %.1f ms, decode %.1f ms (%d pictures)\n",
-              ms(loaded - start), ms(registered - start), ms(loaded - registered - decoded.m_i64DecodeNs),
-              ms(decoded.m_i64DecodeNs), decoded.m_i32Decoded);
+  // Pictures decode on worker threads during the walk, so their time is
+  // CPU time beside it, not a part of it.
+  std::printf("load: %.1f ms: classes and modules %.1f ms, chunk walk with the pictures' decoding %.1f ms; decode "
+              "%.1f ms summed over the pictures, on worker threads (%d pictures)\n",
+              ms(loaded - start), ms(registered - start), ms(loaded - registered), ms(decoded.m_i64DecodeNs),
+              decoded.m_i32Decoded);
   std::printf("start: device %.1f ms, objects %.1f ms; first frame %.1f ms, of it texture upload %.1f ms; uploads in "
               "later frames %.1f ms (%d textures in all)\n",
               ms(device_started - loaded), ms(started - device_started), ms(frame_ns[0]), ms(first_upload_ns), ms(uploaded.m_i64UploadNs - first_upload_ns),
