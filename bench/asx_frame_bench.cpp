@@ -112,8 +112,9 @@ struct BareObjectC {
   const AsxMeshC* m_pMesh;
 };
 
-// The objects of the tree under `node`, with the current model-view times
-// each node's placement.
+// The objects of the tree under `node` that show a mesh, with the current
+// model-view times each node's placement. Their arrays exist once the engine
+// has drawn a frame.
 void collect_objects(AsxNodeC& node, const AsxSceneC& scene, std::vector<BareObjectC>& out) {
   glPushMatrix();
   if (node.get_type() == ASX_TYPE_OBJECT) {
@@ -121,7 +122,7 @@ void collect_objects(AsxNodeC& node, const AsxSceneC& scene, std::vector<BareObj
     place_object(object);
     BareObjectC bare{{}, &object.get_array(), scene.get_mesh(object.get_mesh_index())};
     glGetFloatv(GL_MODELVIEW_MATRIX, bare.m_af32Matrix);
-    if (bare.m_pMesh && bare.m_pArray->exists()) out.push_back(bare);
+    if (bare.m_pMesh) out.push_back(bare);
   }
   for (int i = 0; i < node.get_child_count(); ++i) {
     if (AsxNodeC* child = node.get_child(i)) collect_objects(*child, scene, out);
@@ -163,8 +164,9 @@ void bare_frame(OpenGLDeviceC& device, const float model_view[16], const std::ve
   }
   if (mode >= 6) glEnable(GL_COLOR_MATERIAL);
   for (const BareObjectC& object : objects) {
-    glLoadMatrixf(object.m_af32Matrix);
     const AsxVertexArrayC& array = *object.m_pArray;
+    if (!array.exists()) continue;  // the engine draws none for it either
+    glLoadMatrixf(object.m_af32Matrix);
     const auto draw = [&] {
       glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
       glInterleavedArrays(array.get_format(), 0, array.vertex(0));
