@@ -1,5 +1,6 @@
 #include "project/production.h"
 
+#include <optional>
 #include <string>
 
 #include "device/device_driver.h"
@@ -100,14 +101,10 @@ uint32_t ProductionC::load_with(ChunkReaderC* reader, uint32_t open_status, bool
                      MessageIconE::ERROR);
     return open_status;
   }
-  uint32_t status;
-  if (decode_ahead) {
-    PictureDecodesC decodes;
-    status = load_project(reader);
-    if (status == STATUS_LOAD_IN_ORDER) return status;
-  } else {
-    status = load_project(reader);
-  }
+  std::optional<PictureDecodesC> decodes;
+  if (decode_ahead) decodes.emplace();
+  const uint32_t status = load_project(reader);
+  if (status == STATUS_LOAD_IN_ORDER) return status;
   for (int i = 0; i < reader->get_error_count(); ++i) m_rLoadErrors.emplace_back(reader->get_error(i));
   if (status_succeeded(status)) return STATUS_OK;
 
