@@ -21,15 +21,16 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "audio/sound_library.h"
 #include "default_production.h"
-#include "device/device_driver.h"
 #include "io/whole_file.h"
 #include "player/player.h"
+#include "player/run_session.h"
 #include "timeline/composition.h"
 
 namespace {
@@ -81,25 +82,24 @@ int main(int argc, char** argv) {
     return 1;
   }
   PlayerC player;
-  if (!load_default_production(player) || !player.begin_run()) {
+  if (!load_default_production(player)) {
     std::fprintf(stderr, "the production does not load\n");
     return 1;
   }
+  std::optional<RunSessionC> run(std::in_place, player);
+  RunSessionC& session = *run;
   player.set_music_data(music.data(), static_cast<int>(music.size()));
-  if (!player.open_music()) {
+  if (!session.is_begun() || !player.open_music()) {
     std::fprintf(stderr, "no music (set SDL_AUDIODRIVER=dummy)\n");
     return 1;
   }
-  DeviceDriverC* device = nullptr;
   if (o.m_bDraw) {
     player.set_window_size(640, 480);
     player.set_hidden_window(true);
-    device = player.start_devices();
-    if (!device) return 1;
-    player.initialize_objects();
+    if (!session.start()) return 1;
     // The first frame makes the textures of what shows at the start.
-    player.draw_frame(device, 0);
-    device->flush();
+    session.draw(0);
+    session.show();
   }
   const int32_t end = player.get_production().get_composition()->get_length();
 
@@ -128,13 +128,12 @@ int main(int argc, char** argv) {
     const int32_t t = player.ticks_at(position);
     tick_ms.push_back(t / ticks_per_ms);
     if (o.m_bWhole && t >= end) break;
-    if (device) {
-      player.draw_frame(device, t);
-      device->flush();
+    if (session.get_device()) {
+      session.draw(t);
+      session.show();
     }
   }
-  player.stop_music();
-  player.finish_run();
+  run.reset();  // the music stops
 
   // Against 16.7 ms, and against the wall time that really passed between
   // two readings (which a loaded machine stretches now and then).

@@ -7,25 +7,23 @@
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
 
-#include "device/device_driver.h"
 #include "player/player.h"
+#include "player/run_session.h"
 
 inline void run_player_frames(benchmark::State& state, PlayerC& player, int width, int height, int32_t first_tick,
                               int warm_up_frames) {
   player.set_window_size(width, height);
   player.set_hidden_window(true);
-  if (!player.begin_run()) return state.SkipWithError("no production");
-  DeviceDriverC* device = player.start_devices();
-  if (!device) return state.SkipWithError("no GL device");
-  player.initialize_objects();
+  RunSessionC session(player);
+  if (!session.is_begun()) return state.SkipWithError("no production");
+  if (!session.start()) return state.SkipWithError("no GL device");
   int32_t t = first_tick;
   auto frame = [&] {
-    player.draw_frame(device, t++);
+    session.draw(t++);
     glFinish();
-    device->flush();
+    session.show();
   };
   for (int i = 0; i < warm_up_frames; ++i) frame();
   for (auto _ : state) frame();
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-  player.finish_run();
 }

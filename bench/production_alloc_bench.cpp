@@ -15,8 +15,8 @@
 #include <new>
 
 #include "default_production.h"
-#include "device/device_driver.h"
 #include "player/player.h"
+#include "player/run_session.h"
 #include "timeline/composition.h"
 
 namespace {
@@ -50,18 +50,17 @@ int main(int argc, char** argv) {
     return 2;
   }
   PlayerC player;
-  if (!load_default_production(player) || !player.begin_run()) {
+  if (!load_default_production(player)) {
     std::fprintf(stderr, "the production does not load\n");
     return 1;
   }
   player.set_window_size(640, 480);
   player.set_hidden_window(true);
-  DeviceDriverC* device = player.start_devices();
-  if (!device) {
+  RunSessionC session(player);
+  if (!session.is_begun() || !session.start()) {
     std::fprintf(stderr, "no GL device\n");
     return 1;
   }
-  player.initialize_objects();
   const int32_t end = player.get_production().get_composition()->get_length();
   const int end_ms = player.ms_at(end);
 
@@ -74,14 +73,13 @@ int main(int argc, char** argv) {
     for (int64_t k = 0;; ++k) {
       const int32_t t = player.ticks_at(static_cast<int>(k * 1000 / fps));
       if (t >= end) break;
-      player.draw_frame(device, t);
-      device->flush();
+      session.draw(t);
+      session.show();
       ++frames;
     }
     g_bCounting = false;
     counts[pass] = g_i64Allocations.load();
   }
-  player.finish_run();
   std::printf("%d frames a pass (%d ms of song at %d frames per second)\n", frames, end_ms, fps);
   std::printf("heap allocations: first pass %lld, second pass %lld (%.3f a frame)\n",
               static_cast<long long>(counts[0]), static_cast<long long>(counts[1]),

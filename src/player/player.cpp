@@ -9,6 +9,7 @@
 #include "device/viewport.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
+#include "player/run_session.h"
 #include "plugin/imported_file.h"
 #include "scene/scene_classes.h"
 #include "timeline/composition.h"
@@ -211,35 +212,24 @@ int PlayerC::run() {
   // Real time, not the song clock's source (tests replace that one).
   RunStartTimesC times;
   times.m_i64Begun = monotonic_ns();
-  if (!begin_run()) return -1;
-  const int32_t end = m_rProduction.get_composition()->get_length();
+  RunSessionC session(*this);
+  if (!session.is_begun()) return -1;
   open_music();  // without music the timer clock takes over
   times.m_i64MusicOpen = monotonic_ns();
 
   set_vsync(vsync_from_environment());
-  DeviceDriverC* device = start_devices();
-  if (!device) return -1;
-  initialize_objects();
-  times.m_i64Ready = monotonic_ns();
+  if (!session.start()) return -1;
+  times.m_i64Ready = session.get_objects_ready_ns();
   start_clock();
 
-  bool first = true;
   DeviceMessageC message;
-  do {
-    message = device->pump_message();
-    if (message.m_ui32Message != DEVICE_MESSAGE_NONE) continue;
-    const int32_t t = ticks_at(get_position_ms());
-    if (t >= end) break;
-    draw_frame(device, t);
-    device->flush();
-    if (first) {
-      first = false;
+  for (;;) {
+    const RunStepE step = session.step(message);
+    if (step == RunStepE::ENDED || step == RunStepE::QUIT) break;
+    if (step == RunStepE::DREW && times.m_i64Shown == 0) {
       times.m_i64Shown = monotonic_ns();
       if (m_rFirstFrame) m_rFirstFrame(times);
     }
-  } while (message.m_ui32Message != DEVICE_QUIT_MESSAGE);
-
-  stop_music();
-  finish_run();
+  }
   return 0;
 }

@@ -4,6 +4,7 @@
 // clock. `run` starts the graphics device, initialises effects and imported
 // files, starts the music and draws frame after frame at the music's clock
 // until the composition's length is reached or the device signals quit.
+// Hosts with a loop of their own run the production through RunSessionC.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -57,20 +58,6 @@ class PlayerC {
   bool open_music();
   void stop_music();
 
-  // The steps `run` is made of, for hosts that run their own loop (the
-  // command-line tool's render and preview). begin_run makes the time
-  // context and hands the production to the host object; false without a
-  // composition or file list. start_devices opens every
-  // graphics driver in list order and answers the one that draws, or null
-  // (after the error box) when one failed to start.
-  bool begin_run();
-  DeviceDriverC* start_devices();
-  void initialize_objects();
-  // One frame at song time `t` up to, not including, the buffer swap.
-  void draw_frame(DeviceDriverC* device, int32_t t);
-  // Releases the production's objects and the time context, closes the music.
-  void finish_run();
-
   ClassRegistryC& get_registry() { return m_rRegistry; }
   ProductionC& get_production() { return m_rProduction; }
   // Tool options: windows of this size instead of the composition's
@@ -98,6 +85,19 @@ class PlayerC {
   }
 
  private:
+  // The steps of a run, in this order; RunSessionC is their one caller.
+  // begin_run makes the time context and hands the production to the host
+  // object (false without a composition or file list); start_devices opens
+  // every graphics driver in list order and answers the one that draws, or
+  // null (after the error box) when one failed to start; draw_frame draws
+  // song time `t` up to, not including, the buffer swap; finish_run releases
+  // the production's objects and the time context and closes the music.
+  friend class RunSessionC;
+  bool begin_run();
+  DeviceDriverC* start_devices();
+  void initialize_objects();
+  void draw_frame(DeviceDriverC* device, int32_t t);
+  void finish_run();
   bool start_device(DeviceDriverC* driver);
 
   TimeBaseC* m_pTimeContext = nullptr;

@@ -14,6 +14,7 @@
 #include "image/load_timing.h"
 #include "platform/clock.h"
 #include "player/player.h"
+#include "player/run_session.h"
 #include "timeline/composition.h"
 #include "timeline/draw_layers.h"
 #include "timeline/effect.h"
@@ -175,16 +176,15 @@ int bench(const BenchOptionsC& o, const ToolRunC& run) {
   player.set_hidden_window(true);
   // The swap must not wait for a display refresh: frames as fast as drawn.
   player.set_vsync(false);
-  if (!player.begin_run()) return 1;
-  DeviceDriverC* device = player.start_devices();
+  RunSessionC session(player);
+  if (!session.is_begun()) return 1;
+  DeviceDriverC* device = session.start();
   if (!device) {
     std::fputs("kalindro bench: no graphics device could be started\n", stderr);
-    player.finish_run();
     return 1;
   }
-  const int64_t device_started = monotonic_ns();
-  player.initialize_objects();
-  const int64_t started = monotonic_ns();
+  const int64_t device_started = session.get_devices_started_ns();
+  const int64_t started = session.get_objects_ready_ns();
 
   std::printf("kalindro bench: %s, ticks %d to %d%s, %d frames at %dx%d\n", o.m_sProject.c_str(), from, to,
               label.c_str(), o.m_i32Frames, width, height);
@@ -201,8 +201,8 @@ int bench(const BenchOptionsC& o, const ToolRunC& run) {
   const int64_t frames_start = monotonic_ns();
   int64_t previous = frames_start;
   for (size_t i = 0; i < ticks.size(); ++i) {
-    player.draw_frame(device, ticks[i]);
-    device->flush();
+    session.draw(ticks[i]);
+    session.show();
     const int64_t now = monotonic_ns();
     frame_ns[i] = now - previous;
     previous = now;
@@ -231,7 +231,6 @@ int bench(const BenchOptionsC& o, const ToolRunC& run) {
   std::printf("memory: peak resident %.1f MB, decoded textures %.1f MB\n", peak_resident_kb() / 1024.0,
               uploaded.m_i64TextureBytes / (1024.0 * 1024.0));
   if (tally) print_effects(*tally, o.m_i32Frames);
-  player.finish_run();
 
   if (!o.m_sCsv.empty() && !write_csv(o.m_sCsv, ticks, frame_ns)) {
     std::fprintf(stderr, "kalindro bench: cannot write %s\n", o.m_sCsv.c_str());

@@ -33,7 +33,7 @@ struct CaptureOptionsC {
   std::string m_sFrom;
   std::string m_sTo;
   std::string m_sCodec;
-  int m_i32Fps = 30;
+  std::string m_sFps = "30";
   int m_i32Crf = -1;
 };
 
@@ -91,7 +91,14 @@ bool open_music(const CaptureOptionsC& o, const std::string& stored, std::vector
   return true;
 }
 
+// Music sample frames in the first `frames` frames at `rate`.
+int64_t samples_in_frames(int64_t frames, const FrameRateC& rate) {
+  return static_cast<int64_t>(static_cast<__int128>(frames) * SOUND_MIX_RATE * rate.m_i64Den / rate.m_i64Num);
+}
+
 int capture(const CaptureOptionsC& o, const ToolRunC& run) {
+  FrameRateC rate;
+  parse_frame_rate(o.m_sFps, rate);
   FrameDrawerC drawer("capture");
   if (!drawer.load(o.m_sProject, o.m_sModules, run.m_pRegisterClasses)) return 1;
   const CompositionC& composition = drawer.get_composition();
@@ -107,7 +114,7 @@ int capture(const CaptureOptionsC& o, const ToolRunC& run) {
                                "the capture ends at tick " + std::to_string(to) + ", not after its start at tick " +
                                    std::to_string(from));
   int64_t count = 0;
-  while (clock.frame_tick(from, count, o.m_i32Fps) < to) ++count;
+  while (clock.frame_tick(from, count, rate) < to) ++count;
 
   std::vector<uint8_t> music_bytes;
   MusicSamplesC music;
@@ -116,7 +123,7 @@ int capture(const CaptureOptionsC& o, const ToolRunC& run) {
   // Music sample frames: the first is the one heard at tick `from`; the
   // track ends with the video or with the music, whichever comes first.
   const int64_t first_sample = static_cast<int64_t>(from * static_cast<double>(SOUND_MIX_RATE) / ticks_per_second + 0.5);
-  int64_t sample_count = count * SOUND_MIX_RATE / o.m_i32Fps;
+  int64_t sample_count = samples_in_frames(count, rate);
   if (with_sound) {
     const int64_t length = music.get_length_frames();
     if (length >= 0) sample_count = std::max<int64_t>(0, std::min(sample_count, length - first_sample));
@@ -129,7 +136,7 @@ int capture(const CaptureOptionsC& o, const ToolRunC& run) {
   settings.m_i32Width = composition.get_width();
   settings.m_i32Height = composition.get_height();
   if (!o.m_sSize.empty()) parse_size(o.m_sSize, settings.m_i32Width, settings.m_i32Height);
-  settings.m_i32Fps = o.m_i32Fps;
+  settings.m_rRate = rate;
   settings.m_i32Crf = o.m_i32Crf;
   settings.m_bAudio = with_sound && sample_count > 0;
   VideoFileC video;
@@ -157,23 +164,16 @@ int capture(const CaptureOptionsC& o, const ToolRunC& run) {
   FramePipelineC pipeline(1, 3, [&](FrameC& frame) -> std::string {
     const std::string failure = video.write_picture(frame);
     if (!failure.empty()) return failure;
-    return write_sound_until((frame.m_i64Index + 1) * SOUND_MIX_RATE / o.m_i32Fps);
+    return write_sound_until(samples_in_frames(frame.m_i64Index + 1, rate));
   });
 
   std::string failure;
   ProgressC progress("kalindro capture");
-  int64_t k = 0;
-  for (; k < count && !g_bInterrupted; ++k) {
-    progress.show_frames(static_cast<size_t>(pipeline.get_done()), static_cast<size_t>(count));
-    FrameC* frame = pipeline.acquire();
-    if (!frame) break;
-    frame->m_i64Index = k;
-    if (!drawer.draw(static_cast<int32_t>(clock.frame_tick(from, k, o.m_i32Fps)), *frame)) {
-      failure = "cannot read the picture of frame " + std::to_string(k) + " back";
-      break;
-    }
-    pipeline.submit(frame);
-  }
+  int64_t unread = -1;
+  const int64_t k = drawer.draw_sequence(
+      pipeline, progress, count, [&](int64_t i) { return static_cast<int32_t>(clock.frame_tick(from, i, rate)); },
+      &g_bInterrupted, unread);
+  if (unread >= 0) failure = "cannot read the picture of frame " + std::to_string(unread) + " back";
   const std::string encoded = pipeline.finish();
   if (failure.empty()) failure = encoded;
   const bool interrupted = g_bInterrupted && failure.empty() && k < count;
@@ -214,9 +214,9 @@ void add_capture_command(CLI::App& tool, ToolRunC& run) {
       ->type_name("FILE")
       ->check(non_empty_check());
   c->add_option("--size", o->m_sSize, "picture size (default: the composition's)")->type_name("WxH")->check(size_check());
-  c->add_option("--fps", o->m_i32Fps, "frames per second (default 30)")
+  c->add_option("--fps", o->m_sFps, "frames per second: 30 (the default), 29.97, 0.25, 30000/1001 ...")
       ->type_name("F")
-      ->check(positive_whole_number_check());
+      ->check(frame_rate_check());
   add_time_option(*c, "--from", o->m_sFrom, "song time of the first frame (default 0)");
   add_time_option(*c, "--to", o->m_sTo, "song time the video ends at, not drawn (default: the composition's length)");
   c->add_option("--crf", o->m_i32Crf,

@@ -2,22 +2,26 @@
 // Frames of a project drawn exactly as the player draws them, in a hidden
 // window (under Xvfb where there is no screen), for the tools that write
 // pictures: `render` and `capture`. Main thread only.
+#include <csignal>
 #include <cstdint>
+#include <optional>
 #include <string>
 
+#include "io/function_ref.h"
 #include "player/player.h"
+#include "player/run_session.h"
 #include "tools/command.h"
 
 class CompositionC;
-class DeviceDriverC;
 class OpenGLDeviceC;
+class FramePipelineC;
+class ProgressC;
 struct FrameC;
 
 class FrameDrawerC {
  public:
   // `tool` names the subcommand in messages ("render").
   explicit FrameDrawerC(std::string tool);
-  ~FrameDrawerC();
   FrameDrawerC(const FrameDrawerC&) = delete;
   FrameDrawerC& operator=(const FrameDrawerC&) = delete;
 
@@ -32,11 +36,19 @@ class FrameDrawerC {
   // Draws song tick `t` and reads the picture into `frame` (8-bit RGB,
   // rows bottom first); false when it cannot be read.
   bool draw(int32_t t, FrameC& frame);
+  // The one frame loop of `render` and `capture`: frames 0 to count - 1,
+  // frame k at tick_of(k), drawn into buffers of `pipeline` (m_i64Index = k)
+  // while `progress` shows how far the consumers got. Stops early when a
+  // consumer fails or `stop` becomes set (Ctrl-C). Answers how many frames
+  // were handed on; `unread` is the frame whose picture could not be read
+  // back, or -1.
+  int64_t draw_sequence(FramePipelineC& pipeline, ProgressC& progress, int64_t count,
+                        FunctionRefC<int32_t(int64_t)> tick_of, const volatile std::sig_atomic_t* stop,
+                        int64_t& unread);
 
  private:
   std::string m_sTool;
   PlayerC m_rPlayer;
-  DeviceDriverC* m_pDevice = nullptr;
+  std::optional<RunSessionC> m_rSession;  // after the player: ends first
   OpenGLDeviceC* m_pGL = nullptr;
-  bool m_bRunning = false;
 };

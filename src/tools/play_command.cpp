@@ -11,6 +11,7 @@
 
 #include "device/opengl_device.h"
 #include "player/player.h"
+#include "player/run_session.h"
 #include "timeline/composition.h"
 #include "io/whole_file.h"
 #include "tools/song_time.h"
@@ -58,22 +59,20 @@ int play(const PlayOptionsC& o, const ToolRunC& run) {
   }
   std::vector<uint8_t> music;
   choose_music(o, player, music);
-  if (!player.begin_run()) return 1;
+  RunSessionC session(player);
+  if (!session.is_begun()) return 1;
   player.open_music();
   player.set_vsync(vsync_from_environment());
-  DeviceDriverC* device = player.start_devices();
-  if (!device) return 1;
-  player.initialize_objects();
-
-  const int32_t end = c->get_length();
+  if (!session.start()) return 1;
   player.start_clock();
   if (start > 0) player.seek_clock(player.ms_at(start));
 
   // Keys act on the player's own clock, so the next frame shows their time.
-  while (true) {
-    const DeviceMessageC message = device->pump_message();
-    if (message.m_ui32Message == DEVICE_QUIT_MESSAGE) break;
-    if (message.m_ui32Message == DEVICE_MESSAGE_KEY) {
+  DeviceMessageC message;
+  for (;;) {
+    const RunStepE step = session.step(message);
+    if (step == RunStepE::ENDED || step == RunStepE::QUIT) break;
+    if (step == RunStepE::MESSAGE && message.m_ui32Message == DEVICE_MESSAGE_KEY) {
       switch (message.m_i32Key) {
         case SDLK_SPACE:
           if (player.is_clock_paused()) {
@@ -95,15 +94,8 @@ int play(const PlayOptionsC& o, const ToolRunC& run) {
           break;
       }
     }
-    if (message.m_ui32Message != DEVICE_MESSAGE_NONE) continue;
-    const int32_t t = player.ticks_at(player.get_position_ms());
-    if (t >= end) break;
-    player.draw_frame(device, t);
-    device->flush();
-    if (player.is_clock_paused()) SDL_Delay(10);  // a still picture needs no busy loop
+    if (step == RunStepE::DREW && player.is_clock_paused()) SDL_Delay(10);  // a still picture needs no busy loop
   }
-  player.stop_music();
-  player.finish_run();
   return 0;
 }
 

@@ -27,7 +27,7 @@ struct RenderOptionsC {
   std::vector<std::string> m_rAt;
   std::string m_sFrom;
   std::string m_sTo;
-  int m_i32Fps = 0;
+  std::string m_sFps;
   std::string m_sSize;
   int m_i32PngLevel = 1;
 };
@@ -35,6 +35,8 @@ struct RenderOptionsC {
 // Ticks and file names of the frames to draw. Throws on a time that does
 // not resolve or a sequence that ends before it starts.
 std::vector<std::pair<int32_t, std::string>> list_frames(const RenderOptionsC& o, const SongClockC& clock) {
+  FrameRateC rate;
+  parse_frame_rate(o.m_sFps, rate);
   std::vector<std::pair<int32_t, std::string>> frames;
   char name[64];
   for (const std::string& text : o.m_rAt) {
@@ -48,9 +50,8 @@ std::vector<std::pair<int32_t, std::string>> list_frames(const RenderOptionsC& o
   if (to <= from)
     throw CLI::ValidationError("--to", "the sequence ends at tick " + std::to_string(to) +
                                            ", not after its start at tick " + std::to_string(from));
-  const double ticks_per_second = clock.get_ticks_per_second();
   for (int64_t k = 0;; ++k) {
-    const int64_t t = from + static_cast<int64_t>(k * ticks_per_second / o.m_i32Fps);
+    const int64_t t = clock.frame_tick(from, k, rate);
     if (t >= to) break;
     std::snprintf(name, sizeof name, "frame_%05lld.png", static_cast<long long>(k));
     frames.emplace_back(static_cast<int32_t>(t), name);
@@ -101,17 +102,10 @@ int render(const RenderOptionsC& o, const ToolRunC& run) {
 
   std::string failure;
   ProgressC progress("kalindro render");
-  for (size_t i = 0; i < frames.size(); ++i) {
-    progress.show_frames(static_cast<size_t>(pipeline.get_done()), frames.size());
-    FrameC* frame = pipeline.acquire();
-    if (!frame) break;
-    frame->m_i64Index = static_cast<int64_t>(i);
-    if (!drawer.draw(frames[i].first, *frame)) {
-      failure = "cannot read the picture of " + frames[i].second + " back";
-      break;
-    }
-    pipeline.submit(frame);
-  }
+  int64_t unread = -1;
+  drawer.draw_sequence(pipeline, progress, static_cast<int64_t>(frames.size()),
+                       [&](int64_t k) { return frames[static_cast<size_t>(k)].first; }, nullptr, unread);
+  if (unread >= 0) failure = "cannot read the picture of " + frames[static_cast<size_t>(unread)].second + " back";
   const std::string written = pipeline.finish();
   if (failure.empty()) failure = written;
   if (failure.empty()) progress.show_frames(frames.size(), frames.size());
@@ -136,10 +130,11 @@ void add_render_command(CLI::App& tool, ToolRunC& run) {
   CLI::Option* from = add_time_option(*c, "--from", o->m_sFrom, "start of a sequence (default 0)");
   CLI::Option* to = add_time_option(*c, "--to", o->m_sTo, "end of a sequence (not drawn)");
   CLI::Option* fps =
-      c->add_option("--fps", o->m_i32Fps,
-                    "frames per second of song time in a sequence; writes DIR/frame_NNNNN.png counting from 0")
+      c->add_option("--fps", o->m_sFps,
+                    "frames per second of song time in a sequence (30, 29.97, 0.25, 30000/1001); writes "
+                    "DIR/frame_NNNNN.png counting from 0")
           ->type_name("F")
-          ->check(positive_whole_number_check());
+          ->check(frame_rate_check());
   at->excludes(from)->excludes(to)->excludes(fps);
   to->needs(fps);
   fps->needs(to);

@@ -54,12 +54,22 @@ std::string_view trim(std::string_view s) {
 }  // namespace
 
 SongClockC::SongClockC(double ticks_per_second, std::vector<TimeMarkerC> markers)
-    : m_dTicksPerSecond(ticks_per_second), m_rMarkers(std::move(markers)) {}
+    : m_dTicksPerSecond(ticks_per_second),
+      m_i64TicksPerMinute(std::llround(ticks_per_second * 60.0)),
+      m_rMarkers(std::move(markers)) {}
 
 SongClockC::SongClockC(const CompositionC& composition)
     : m_dTicksPerSecond(
-          TimeBaseC(composition.get_beats_per_minute(), composition.get_units_per_beat(), 0).get_ticks_per_second()) {
+          TimeBaseC(composition.get_beats_per_minute(), composition.get_units_per_beat(), 0).get_ticks_per_second()),
+      m_i64TicksPerMinute(256 * static_cast<int64_t>(composition.get_beats_per_minute()) *
+                          composition.get_units_per_beat()) {
   for (int i = 0; i < composition.get_marker_count(); ++i) m_rMarkers.push_back(*composition.get_marker(i));
+}
+
+int64_t SongClockC::frame_tick(int32_t from, int64_t k, const FrameRateC& rate) const {
+  // k x ticks per minute x den / (60 x num); 128 bits hold any k, tempo and rate.
+  const __int128 ticks = static_cast<__int128>(k) * m_i64TicksPerMinute * rate.m_i64Den / (60 * static_cast<__int128>(rate.m_i64Num));
+  return from + static_cast<int64_t>(ticks);
 }
 
 const TimeMarkerC* SongClockC::find_marker(const std::string& name) const {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "timeline/composition.h"
+#include "tools/frame_rate.h"
 
 class SongClockC {
  public:
@@ -31,18 +32,19 @@ class SongClockC {
   std::string list_markers() const;
 
   double get_ticks_per_second() const { return m_dTicksPerSecond; }
-  // The tick of frame `k` of a sequence at `fps` frames a second that starts
-  // at tick `from`: song time k / fps seconds after the start, truncated to
-  // a whole tick as the player truncates its clock (from + floor(k x ticks
-  // per second / fps)). Needs a tempo.
-  int64_t frame_tick(int32_t from, int64_t k, int fps) const {
-    return from + static_cast<int64_t>(k * m_dTicksPerSecond / fps);
-  }
+  // The tick of frame `k` of a sequence at `rate` that starts at tick
+  // `from`: song time k / rate seconds after the start, truncated to a whole
+  // tick as the player truncates its clock (from + floor(k x ticks per
+  // second / rate)), worked out exactly. Needs a tempo; k >= 0.
+  int64_t frame_tick(int32_t from, int64_t k, const FrameRateC& rate) const;
   const std::vector<TimeMarkerC>& get_markers() const { return m_rMarkers; }
 
  private:
   const TimeMarkerC* find_marker(const std::string& name) const;
 
   double m_dTicksPerSecond;
+  // Ticks per second are 256 x beats per minute x units per beat / 60: a
+  // whole number of ticks per minute, which keeps frame times exact.
+  int64_t m_i64TicksPerMinute;
   std::vector<TimeMarkerC> m_rMarkers;
 };

@@ -10,6 +10,7 @@
 #include "plugin/class_registry.h"
 #include "project/builtin_classes.h"
 #include "scene/scene_classes.h"
+#include "tools/frame_rate.h"
 #include "tools/song_time.h"
 
 namespace {
@@ -53,6 +54,17 @@ CLI::Validator positive_whole_number_check() {
       [](std::string& text) -> std::string {
         int v = 0;
         return parse_positive_int(text, v) ? "" : "expected a whole number above 0, not \"" + text + "\"";
+      },
+      "");
+}
+
+CLI::Validator frame_rate_check() {
+  return CLI::Validator(
+      [](std::string& text) -> std::string {
+        FrameRateC rate;
+        return parse_frame_rate(text, rate)
+                   ? ""
+                   : "expected frames per second above 0 (such as 30, 29.97, 0.25 or 30000/1001), not \"" + text + "\"";
       },
       "");
 }

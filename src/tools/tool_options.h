@@ -16,6 +16,8 @@ bool parse_size(const std::string& text, int& width, int& height);
 // Checks for CLI11 options; a failure reads "--size: expected ...".
 CLI::Validator size_check();
 CLI::Validator positive_whole_number_check();
+// A frame rate (frame_rate.h).
+CLI::Validator frame_rate_check();
 CLI::Validator non_empty_check();
 
 // --modules DIR.

@@ -15,6 +15,7 @@ extern "C" {
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -126,10 +127,11 @@ struct VideoFileC::StateC {
     AVCodecContext* c = m_pVideo.get();
     c->width = m_rSettings.m_i32Width;
     c->height = m_rSettings.m_i32Height;
-    c->time_base = AVRational{1, m_rSettings.m_i32Fps};
-    c->framerate = AVRational{m_rSettings.m_i32Fps, 1};
+    const FrameRateC& rate = m_rSettings.m_rRate;
+    c->time_base = AVRational{static_cast<int>(rate.m_i64Den), static_cast<int>(rate.m_i64Num)};
+    c->framerate = AVRational{static_cast<int>(rate.m_i64Num), static_cast<int>(rate.m_i64Den)};
     c->pix_fmt = m_sCodec == "ffv1" ? AV_PIX_FMT_YUV444P : AV_PIX_FMT_YUV420P;
-    c->gop_size = 10 * m_rSettings.m_i32Fps;
+    c->gop_size = static_cast<int>(std::clamp<int64_t>(10 * rate.m_i64Num / rate.m_i64Den, 1, 600));
     if (m_pFormat->oformat->flags & AVFMT_GLOBALHEADER) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     const int crf = m_rSettings.m_i32Crf;
     if (m_sCodec == "h264") {

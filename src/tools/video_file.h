@@ -13,6 +13,8 @@
 #include <memory>
 #include <string>
 
+#include "tools/frame_rate.h"
+
 struct FrameC;
 
 struct VideoSettingsC {
@@ -20,7 +22,7 @@ struct VideoSettingsC {
   std::string m_sCodec;  // "" for the container's default
   int m_i32Width = 0;
   int m_i32Height = 0;
-  int m_i32Fps = 25;
+  FrameRateC m_rRate{25, 1};
   int m_i32Crf = -1;  // quality for h264 and vp9 (lower is better); -1 the default
   bool m_bAudio = false;  // samples: 44100 Hz, stereo, signed 16 bit, interleaved
 };
@@ -39,7 +41,7 @@ class VideoFileC {
   // what is wrong, for a message after the output's name.
   std::string open(const VideoSettingsC& settings);
   // The next picture (rows bottom first, the size opened with); it shows
-  // from frame_count / fps seconds on.
+  // from frame_count / rate seconds on.
   std::string write_picture(const FrameC& frame);
   // The next `frames` sample frames of the sound track.
   std::string write_samples(const int16_t* samples, int frames);

@@ -258,7 +258,7 @@ class BlurFrameTest : public BlurModuleTest {
 
   // The red channel of the frame at `t`, indexed [y from the bottom][x].
   std::vector<std::vector<int>> frame(int32_t t) {
-    m_pPlayer->draw_frame(m_pDevice, t);
+    m_rFrame.m_pSession->draw(t);
     std::vector<uint8_t> rgb;
     int w = 0, h = 0;
     EXPECT_TRUE(m_pDevice->read_frame_rgb(rgb, w, h));

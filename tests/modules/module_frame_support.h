@@ -8,6 +8,7 @@
 
 #include "device/opengl_device.h"
 #include "player/player.h"
+#include "player/run_session.h"
 #include "plugin/class_desc.h"
 #include "support/quad_effect.h"
 #include "timeline/active_span.h"
@@ -40,17 +41,18 @@ struct ModuleFrameC {
 
     m_pPlayer->set_window_size(640, 480);
     m_pPlayer->set_hidden_window(true);
-    ASSERT_TRUE(m_pPlayer->begin_run());
-    m_pDevice = dynamic_cast<OpenGLDeviceC*>(m_pPlayer->start_devices());
+    m_pSession = std::make_unique<RunSessionC>(*m_pPlayer);
+    ASSERT_TRUE(m_pSession->is_begun());
+    m_pDevice = dynamic_cast<OpenGLDeviceC*>(m_pSession->start());
     ASSERT_NE(m_pDevice, nullptr);
-    m_pPlayer->initialize_objects();
   }
   void stop() {
-    if (m_pPlayer && m_pDevice) m_pPlayer->finish_run();
+    m_pSession.reset();
     m_pPlayer.reset();
   }
 
   std::unique_ptr<PlayerC> m_pPlayer;
+  std::unique_ptr<RunSessionC> m_pSession;
   OpenGLDeviceC* m_pDevice = nullptr;
   TimelineLayerC* m_pLayer = nullptr;
   QuadEffectC* m_pQuad = nullptr;

@@ -18,6 +18,7 @@
 #include "param/file_param.h"
 #include "param/int_param.h"
 #include "player/player.h"
+#include "player/run_session.h"
 #include "project/builtin_classes.h"
 #include "plugin/imported_file.h"
 #include "io/status.h"
@@ -76,7 +77,7 @@ class PlasmaFrameTest : public PlasmaModuleFixtureC {
   }
 
   FrameC frame(int32_t t) {
-    m_pPlayer->draw_frame(m_pDevice, t);
+    m_rFrame.m_pSession->draw(t);
     FrameC f = read_frame(*m_pDevice);
     m_pDevice->flush();
     return f;
@@ -285,11 +286,11 @@ TEST_F(PlasmaFrameTest, SavedProductionLoadsAndDrawsTheSame) {
 
   player.set_window_size(640, 480);
   player.set_hidden_window(true);
-  ASSERT_TRUE(player.begin_run());
-  auto* device = dynamic_cast<OpenGLDeviceC*>(player.start_devices());
+  RunSessionC session(player);
+  ASSERT_TRUE(session.is_begun());
+  auto* device = dynamic_cast<OpenGLDeviceC*>(session.start());
   ASSERT_NE(device, nullptr);
-  player.initialize_objects();
-  player.draw_frame(device, 700);
+  session.draw(700);
   const FrameC after = read_frame(*device);
   device->flush();
   // The rectangle, turned by 10 degrees, stays clear of the unsaved quad.
@@ -304,7 +305,6 @@ TEST_F(PlasmaFrameTest, SavedProductionLoadsAndDrawsTheSame) {
   }
   EXPECT_GT(colours.size(), 50u);
   EXPECT_EQ(differing, 0);
-  player.finish_run();
 }
 
 // Drawn inside a frame, with its projection set, by an effect that hands the

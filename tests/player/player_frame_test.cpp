@@ -6,6 +6,7 @@
 
 #include "device/opengl_device.h"
 #include "player/player.h"
+#include "player/run_session.h"
 #include "support/quad_effect.h"
 #include "timeline/active_span.h"
 #include "timeline/composition.h"
@@ -46,10 +47,10 @@ TEST(PlayerFrame, EffectsLandWhereTheLayoutSaysInDrawingOrder) {
 
   player.set_window_size(640, 480);
   player.set_hidden_window(true);
-  ASSERT_TRUE(player.begin_run());
-  auto* device = dynamic_cast<OpenGLDeviceC*>(player.start_devices());
+  RunSessionC session(player);
+  ASSERT_TRUE(session.is_begun());
+  auto* device = dynamic_cast<OpenGLDeviceC*>(session.start());
   ASSERT_NE(device, nullptr);
-  player.initialize_objects();
 
   auto pixel = [&](const std::vector<uint8_t>& rgb, int w, int x, int y_from_bottom, int h) {
     const size_t i = (static_cast<size_t>(h - 1 - y_from_bottom) * w + x) * 3;
@@ -57,7 +58,7 @@ TEST(PlayerFrame, EffectsLandWhereTheLayoutSaysInDrawingOrder) {
   };
   std::vector<uint8_t> rgb;
   int w = 0, h = 0;
-  player.draw_frame(device, 50);
+  session.draw(50);
   ASSERT_TRUE(device->read_frame_rgb(rgb, w, h));
   ASSERT_EQ(w, 640);
   ASSERT_EQ(h, 480);
@@ -67,13 +68,12 @@ TEST(PlayerFrame, EffectsLandWhereTheLayoutSaysInDrawingOrder) {
   EXPECT_EQ(pixel(rgb, w, 10, 100, h), (std::vector<int>{0, 0, 0}));
   device->flush();
 
-  player.draw_frame(device, 100);
+  session.draw(100);
   ASSERT_TRUE(device->read_frame_rgb(rgb, w, h));
   EXPECT_EQ(pixel(rgb, w, 10, 10, h), (std::vector<int>{255, 0, 0}));
   EXPECT_EQ(pixel(rgb, w, 100, 10, h), (std::vector<int>{0, 255, 0}));  // green on top of red
   EXPECT_EQ(pixel(rgb, w, 200, 50, h), (std::vector<int>{0, 255, 0}));
   EXPECT_EQ(pixel(rgb, w, 250, 10, h), (std::vector<int>{0, 0, 0}));
-  player.finish_run();
 }
 
 }  // namespace

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "audio/audio_test_support.h"
 #include "platform/message_box.h"
+#include "player/run_session.h"
 #include "support/byte_builder.h"
 #include "support/fake_audio_output.h"
 #include "support/null_device.h"
@@ -121,6 +123,7 @@ TEST_F(PlayerTest, MusicClockIsSmoothAndPausesAndSeeksExactly) {
   m_rPlayer.get_music().get_library().set_output(&output);
   m_rPlayer.set_time_source(clock.source());
   m_rPlayer.set_music_data(music.data(), static_cast<int>(music.size()));
+  auto session = std::make_unique<RunSessionC>(m_rPlayer);
   ASSERT_TRUE(m_rPlayer.open_music());
   m_rPlayer.start_clock();
   const double buffer_ms = 1024 * 1000.0 / 44100.0;
@@ -156,8 +159,7 @@ TEST_F(PlayerTest, MusicClockIsSmoothAndPausesAndSeeksExactly) {
   EXPECT_EQ(m_rPlayer.get_position_ms(), 1510);
   m_rPlayer.seek_clock(400);
   EXPECT_EQ(m_rPlayer.get_position_ms(), 400);
-  m_rPlayer.stop_music();
-  m_rPlayer.finish_run();
+  session.reset();  // stops and closes the music
   EXPECT_FALSE(output.is_open());
 }
 
@@ -233,8 +235,9 @@ TEST_F(PlayerTest, DevicesStartInListOrderWithTheLayoutSize) {
   load(2, 0);
   NullDeviceC* first = driver(0);
   NullDeviceC* second = driver(1);
-  ASSERT_TRUE(m_rPlayer.begin_run());
-  EXPECT_EQ(m_rPlayer.start_devices(), first);
+  RunSessionC session(m_rPlayer);
+  ASSERT_TRUE(session.is_begun());
+  EXPECT_EQ(session.start(), first);
   EXPECT_EQ(first->m_i32Inits, 1);
   EXPECT_EQ(second->m_i32Inits, 1);
   EXPECT_EQ(first->m_i32InitMode, 2);

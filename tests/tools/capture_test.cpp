@@ -97,6 +97,20 @@ TEST(CaptureCommand, EveryContainerHoldsThePicturesAndTheMusic) {
   }
 }
 
+TEST(CaptureCommand, AFractionalRateIsTheVideosOwn) {
+  TempDirC dir;
+  dir.write("p.dmo", orange_project(3 * 2048));
+  // 30000/1001 frames a second for 0.2 s: frames 0 to 5 (frame 6 would start at 0.2002 s).
+  const RunResultC r = run_binary(
+      KALINDRO, {"capture", "p.dmo", "--size", "64x40", "--fps", "30000/1001", "--to", "0.2s", "--codec", "ffv1", "-o", "v.mkv"},
+      dir.path().string());
+  ASSERT_EQ(r.m_i32ExitCode, 0) << r.m_sOutput;
+  DecodedVideoC v;
+  ASSERT_TRUE(read_video(dir.file("v.mkv"), v));
+  EXPECT_NEAR(v.m_dFrameRate, 30000.0 / 1001.0, 1e-6);
+  EXPECT_EQ(v.m_rPictures.size(), 6u);
+}
+
 TEST(CaptureCommand, PicturesAreTheFramesRenderDraws) {
   TempDirC dir;
   // Part B of the default production at 15 frames a second: ticks that

@@ -59,7 +59,7 @@ TEST(CommandLine, AnswersEveryKindOfCommandLine) {
       {"bad size", {"render", "P", "--at", "0", "--size", "64x0", "--out", "OUT"}, 2,
        {"kalindro render: --size: expected WIDTHxHEIGHT", "\"64x0\""}},
       {"bad frame rate", {"render", "P", "--to", "1s", "--fps", "fast", "--out", "OUT"}, 2,
-       {"--fps: expected a whole number above 0, not \"fast\""}},
+       {"--fps: expected frames per second above 0 (such as 30, 29.97, 0.25 or 30000/1001), not \"fast\""}},
       {"options that exclude each other", {"render", "P", "--at", "0", "--to", "1s", "--fps", "2", "--out", "OUT"}, 2,
        {"--at excludes --to"}},
       {"no frames", {"render", "P", "--out", "OUT"}, 2, {"give the frames: --at"}},

@@ -99,4 +99,45 @@ TEST(SongTime, FormatsMinutesSecondsAndMilliseconds) {
   EXPECT_EQ(SongClockC(0.0, {}).format(100), "?");
 }
 
+TEST(FrameRate, ReadsDecimalsAndFractionsExactly) {
+  const struct {
+    const char* m_sText;
+    int64_t m_i64Num;  // 0: refused
+    int64_t m_i64Den;
+  } cases[] = {
+      {"30", 30, 1},          {"29.97", 2997, 100}, {"30000/1001", 30000, 1001}, {"0.25", 1, 4},
+      {"60/2", 30, 1},        {"23.976", 2997, 125}, {"0", 0, 0},                {"0.0", 0, 0},
+      {"1/0", 0, 0},          {"-5", 0, 0},          {"fast", 0, 0},             {"2.", 0, 0},
+      {".5", 0, 0},           {"1.1234567", 0, 0},   {"4294967296", 0, 0},       {"30/", 0, 0},
+  };
+  for (const auto& c : cases) {
+    FrameRateC rate;
+    EXPECT_EQ(parse_frame_rate(c.m_sText, rate), c.m_i64Num != 0) << c.m_sText;
+    if (c.m_i64Num == 0) continue;
+    EXPECT_EQ(rate.m_i64Num, c.m_i64Num) << c.m_sText;
+    EXPECT_EQ(rate.m_i64Den, c.m_i64Den) << c.m_sText;
+  }
+}
+
+TEST(FrameRate, FrameTicksNeverDrift) {
+  // 2048 ticks a second: frame k at 30000/1001 is floor(k x 2048 x 1001 / 30000).
+  const struct {
+    const char* m_sRate;
+    int64_t m_i64Frame;
+    int64_t m_i64Tick;
+  } cases[] = {
+      {"30000/1001", 0, 0},      {"30000/1001", 1, 68},        {"30000/1001", 1000, 68334},
+      {"30000/1001", 100000, 6833493},
+      {"29.97", 1000, 68335},    {"29.97", 100000, 6833500},
+      {"0.25", 0, 0},            {"0.25", 1, 8192},            {"0.25", 1000, 8192000},
+      {"0.25", 100000, 819200000},
+  };
+  for (const auto& c : cases) {
+    FrameRateC rate;
+    ASSERT_TRUE(parse_frame_rate(c.m_sRate, rate));
+    EXPECT_EQ(QUIRN.frame_tick(0, c.m_i64Frame, rate), c.m_i64Tick) << c.m_sRate << " frame " << c.m_i64Frame;
+    EXPECT_EQ(QUIRN.frame_tick(500, c.m_i64Frame, rate), 500 + c.m_i64Tick) << c.m_sRate << " frame " << c.m_i64Frame;
+  }
+}
+
 }  // namespace
