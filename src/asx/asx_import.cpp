@@ -7,24 +7,6 @@
 #include "io/whole_file.h"
 #include "plugin/import_context.h"
 
-namespace {
-int32_t g_i32ReloadChoice = -1;
-AsxReloadQuestionT g_pReloadQuestion = nullptr;
-
-int32_t reload_answer() {
-  if (g_i32ReloadChoice != -1) return g_i32ReloadChoice;
-  if (!g_pReloadQuestion) return 2;
-  bool remember = false;
-  const int32_t answer = g_pReloadQuestion(&remember);
-  if (remember) g_i32ReloadChoice = answer;
-  return answer;
-}
-}  // namespace
-
-void asx_set_reload_choice(int32_t choice) { g_i32ReloadChoice = choice; }
-int32_t asx_get_reload_choice() { return g_i32ReloadChoice; }
-void asx_set_reload_question(AsxReloadQuestionT question) { g_pReloadQuestion = question; }
-
 bool AsxSceneC::import_file(const char* path, void* context) {
   auto* import_context = static_cast<ImportContextC*>(context);
   if (asx_is_stored_file(path)) {
@@ -39,7 +21,9 @@ bool AsxSceneC::import_file(const char* path, void* context) {
   }
   AsxParserC parser(import_context);
   if (!asx_parse_file(path, parser)) return false;
-  const bool file_attributes = get_root_count() == 0 || reload_answer() == 1;
+  const bool file_attributes =
+      get_root_count() == 0 ||
+      (import_context && import_context->answer_reimport() == ImportContextC::REIMPORT_TAKE_FILE);
   take_parsed(parser.get_scene(), path, file_attributes);
   return true;
 }

@@ -15,6 +15,7 @@
 #include "platform/message_box.h"
 #include "asx/asx_time_context.h"
 #include "timeline/time_base.h"
+#include "plugin/import_context.h"
 
 namespace {
 
@@ -118,9 +119,10 @@ bool engine_time(int32_t key_time, int32_t ticks_per_frame, int32_t first_frame,
 }  // namespace
 
 void AsxParserC::read_custom_attributes(AsxNodeC& node) {
-  // Keys convert with the context the last initialized player recorded.
-  const TimeBaseC* time_base = &asx_import_time_base();
-  if (!asx_player_was_initialized()) {
+  // Keys convert with the timing of the production the scene goes into.
+  const TimeBaseC* time_base = m_pImportContext ? m_pImportContext->get_time_base() : nullptr;
+  if (!time_base) {
+    time_base = &asx_default_time_base();
     if (!m_bWarnedTimeBase) {
       show_message_box("Warning",
                        "To properly load Custom Attributes, you have to include at least one ASX_PLAYER into scene "

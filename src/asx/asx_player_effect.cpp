@@ -163,7 +163,7 @@ bool AsxPlayerEffectC::hit_test(const Vec2C& point) {
          point.y <= m_rBounds.max.y;
 }
 
-void AsxPlayerEffectC::initialize(int, DeviceListC*, TimeBaseC* time_base) { asx_record_player_time_base(time_base); }
+void AsxPlayerEffectC::initialize(int, DeviceListC*, TimeBaseC*) {}
 
 uint32_t AsxPlayerEffectC::load(ChunkReaderC* reader) {
   const uint32_t status = GroupedEffectC::load(reader);

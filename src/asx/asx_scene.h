@@ -44,8 +44,9 @@ class AsxSceneC : public ImportableC {
   uint32_t load(ChunkReaderC* reader) override;
 
   const char* get_file_name() const override { return m_sPath.c_str(); }
-  // Parses the scene file at `path`; `context` is the ImportContextC that
-  // finds or imports its textures (null: none). False, with the scene
+  // Parses the scene file at `path`; `context` is the ImportContextC of the
+  // production it goes into (its textures, timing and re-import answer;
+  // null: none). False, with the scene
   // unchanged, when the file cannot be read.
   bool import_file(const char* path, void* context) override;
   bool create_new(void*) override { return false; }
@@ -138,17 +139,6 @@ class AsxSceneC : public ImportableC {
   int32_t m_i32FirstFrame = 0;
   int32_t m_i32LastFrame = 0;
 };
-
-// Re-importing over a scene with nodes: 1 takes the custom attributes from
-// the file, any other answer keeps the old ones by node name. The choice is
-// process-wide; -1 (the start) asks `asx_set_reload_question`'s callback
-// each time, or keeps the old attributes when there is none.
-void asx_set_reload_choice(int32_t choice);
-int32_t asx_get_reload_choice();
-// The question "Custom attributes setup" of an editor: answers 1 or 2 and
-// whether to remember the answer.
-using AsxReloadQuestionT = int32_t (*)(bool* remember);
-void asx_set_reload_question(AsxReloadQuestionT question);
 
 namespace PluginClass {
 extern SimpleClassDescC<AsxSceneC> ASX_SCENE_IMPORTER_DESC;

@@ -1,12 +1,17 @@
 #pragma once
-// What an importer is given to reach the project's other imported files: a
-// scene names its textures by path, and the context answers the project's
-// entry for that file, importing it first when the project lacks it.
+// What an importer is given about the production it imports into: the
+// project's other imported files (a scene names its textures by path, and
+// the context answers the project's entry for that file, importing it first
+// when the project lacks it), the timing scene keys convert with, and the
+// answers an editor would ask its user for. Everything an import depends on
+// comes from here, so two imports in one process never see each other's
+// leftovers.
 #include <cstdint>
 
 #include "plugin/class_key.h"
 
 class FileHandleC;
+class TimeBaseC;
 
 class ImportContextC {
  public:
@@ -23,4 +28,13 @@ class ImportContextC {
     (void)slot;
     (void)index;
   }
+  // The timing of the production the file goes into: animated scene values
+  // become keys at these ticks. Null when none is known; the importer then
+  // warns and uses the default timing.
+  virtual const TimeBaseC* get_time_base() const { return nullptr; }
+  // Re-importing a scene over one that has nodes: REIMPORT_TAKE_FILE takes
+  // the custom attributes from the file, REIMPORT_KEEP keeps the old ones by
+  // node name (what happens with no one to ask).
+  enum ReimportE : int32_t { REIMPORT_TAKE_FILE = 1, REIMPORT_KEEP = 2 };
+  virtual ReimportE answer_reimport() { return REIMPORT_KEEP; }
 };

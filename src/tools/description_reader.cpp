@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "asx/asx_scene.h"
-#include "asx/asx_time_context.h"
 #include "device/device_driver.h"
 #include "image/image_importable.h"
 #include "param/file_index_map.h"
@@ -133,11 +132,9 @@ class BuilderC {
     m_rProduction.set_music_file(root.has("music") ? root.member("music").as_text(NAME_LIMIT) : "");
     read_devices(root);
     if (root.has("composition")) read_composition(m_rProduction.get_composition(), root.member("composition"));
-    // Scene keys convert with the timing the production plays with, as an
-    // "ASX Player" placed before the import would have recorded it.
+    // Scene keys convert with the timing the production plays with.
     const CompositionC* c = m_rProduction.get_composition();
-    const TimeBaseC timing(c->get_beats_per_minute(), c->get_units_per_beat(), c->get_time_param_b());
-    asx_record_player_time_base(&timing);
+    m_rContext.set_time_base(TimeBaseC(c->get_beats_per_minute(), c->get_units_per_beat(), c->get_time_param_b()));
     // Progress steps: each file import, then the layers as one.
     const auto files = root.get().find("files");
     m_uiSteps = (files != root.get().end() && files->is_array() ? files->size() : 0) + 1;

@@ -53,6 +53,11 @@ struct ReleaseC {
 ToolImportContextC::ToolImportContextC(ProductionC& production, fs::path description_folder)
     : m_rProduction(production), m_rDescriptionFolder(normal_absolute(description_folder)) {}
 
+void ToolImportContextC::set_time_base(const TimeBaseC& time_base) {
+  m_rTimeBase.emplace(time_base.get_beats_per_minute(), time_base.get_units_per_beat(), time_base.get_third_value());
+  m_rTimeBase->set_state(time_base.get_state());
+}
+
 void ToolImportContextC::set_scene_file(const fs::path& scene_file) {
   m_rSceneFolder = normal_absolute(scene_file).parent_path();
 }

@@ -13,10 +13,12 @@
 // Files that cannot be found or imported are not fatal: the material is
 // left without its texture and the reason is kept for the user.
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "plugin/import_context.h"
+#include "timeline/time_base.h"
 
 class ProductionC;
 
@@ -33,6 +35,9 @@ class ToolImportContextC : public ImportContextC {
 
   // The scene file whose names are looked up next.
   void set_scene_file(const std::filesystem::path& scene_file);
+  // The production's timing, which scene keys convert with.
+  void set_time_base(const TimeBaseC& time_base);
+  const TimeBaseC* get_time_base() const override { return m_rTimeBase ? &*m_rTimeBase : nullptr; }
 
   FileHandleC* find_or_import(const char* path, ClassFamilyIdC family) override;
   void refer_to_entry(FileHandleC** slot, int32_t index) override;
@@ -57,4 +62,5 @@ class ToolImportContextC : public ImportContextC {
   std::filesystem::path m_rSceneFolder;
   std::vector<std::string> m_vProblems;
   std::vector<EntryReferenceC> m_vReferences;
+  std::optional<TimeBaseC> m_rTimeBase;
 };

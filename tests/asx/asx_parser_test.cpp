@@ -1,5 +1,4 @@
 #include "asx/asx_parser.h"
-#include "asx/asx_time_context.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +29,20 @@ std::unique_ptr<AsxParserC> parse(const std::string& text, ImportContextC* conte
   parser->parse_text(text);
   return parser;
 }
+
+// The timing and re-import answer of the production a scene is imported
+// into, with no other files.
+class TimingContextC : public ImportContextC {
+ public:
+  explicit TimingContextC(int32_t beats_per_minute, ReimportE answer = REIMPORT_KEEP)
+      : m_rTimeBase(beats_per_minute, 4, 2), m_eAnswer(answer) {}
+  FileHandleC* find_or_import(const char*, ClassFamilyIdC) override { return nullptr; }
+  const TimeBaseC* get_time_base() const override { return &m_rTimeBase; }
+  ReimportE answer_reimport() override { return m_eAnswer; }
+
+  TimeBaseC m_rTimeBase;
+  ReimportE m_eAnswer;
+};
 
 AsxObjectC* object_at(const AsxSceneC& scene, int root) {
   AsxNodeC* node = scene.get_root(root);
@@ -440,8 +453,7 @@ TEST(AsxParser, BlocksBeforeTheNameAndDeepTreesAreSafe) {
 
 TEST(AsxParser, CustomAttributesBecomeEngineParameters) {
   // 120 beats a minute, 4 units: 2048 engine ticks a second.
-  const TimeBaseC time_base(120, 4, 2);
-  asx_record_player_time_base(&time_base);
+  TimingContextC context(120);
   auto parser = parse(R"(*SCENE {
 *SCENE_FIRSTFRAME 10
 *SCENE_FRAMESPEED 32
@@ -487,8 +499,8 @@ TEST(AsxParser, CustomAttributesBecomeEngineParameters) {
 }
 }
 }
-)");
-  asx_reset_time_context();
+)",
+                      &context);
   AsxNodeC* node = parser->get_scene().get_root(0);
   ASSERT_NE(node, nullptr);
   ASSERT_NE(node->get_attribute_group(), nullptr);
@@ -535,6 +547,39 @@ TEST(AsxParser, CustomAttributesBecomeEngineParameters) {
   EXPECT_EQ(count->get_label_count(), 0);
   count->get_value(0, &i);
   EXPECT_EQ(i, -3);
+}
+
+TEST(AsxParser, EachImportConvertsKeysWithItsOwnProductionsTiming) {
+  const std::string text = R"(*SCENE {
+*SCENE_FIRSTFRAME 0
+*SCENE_FRAMESPEED 32
+*SCENE_TICKSPERFRAME 160
+}
+*GEOMOBJECT {
+*NODE_NAME "A"
+*CUSTOM_ATTRIBUTES {
+*CA_NAME "x" {
+*CONTROL_FLOAT_LINEAR {
+*CONTROL_FLOAT_KEY 1600 1.0
+}
+}
+}
+}
+)";
+  // Frame 10 at 32 frames a second is 0.3125 s: 640 ticks at 120 beats a
+  // minute, 1280 at 240, whichever import ran before.
+  TimingContextC slow(120), fast(240);
+  const struct {
+    TimingContextC* m_pContext;
+    int32_t m_i32Tick;
+  } cases[] = {{&fast, 1280}, {&slow, 640}, {&fast, 1280}};
+  for (const auto& c : cases) {
+    auto parser = parse(text, c.m_pContext);
+    const ParameterC* x = parser->get_scene().get_root(0)->get_attribute(0);
+    ASSERT_NE(x, nullptr);
+    ASSERT_EQ(x->get_track()->get_key_count(), 1);
+    EXPECT_EQ(x->get_track()->get_key(0)->get_time(), c.m_i32Tick);
+  }
 }
 
 TEST(AsxParser, CustomAttributesWithoutAPlayerWarnOnceAndUseTheDefaultTiming) {
@@ -657,8 +702,7 @@ std::string write_temp(const std::string& name, const std::string& text) {
 }
 
 TEST(AsxParser, ImportAndReimportKeepAttributesByName) {
-  const TimeBaseC time_base(120, 4, 2);
-  asx_record_player_time_base(&time_base);
+  TimingContextC keep(120), take(120, ImportContextC::REIMPORT_TAKE_FILE);
   const std::string first = write_temp("kalindro_asx_first.ase", R"(*GEOMOBJECT {
 *NODE_NAME "A"
 *CUSTOM_ATTRIBUTES {
@@ -679,19 +723,18 @@ TEST(AsxParser, ImportAndReimportKeepAttributesByName) {
 }
 )");
   AsxSceneC scene;
-  EXPECT_FALSE(scene.import_file("/nonexistent/scene.ase", nullptr));
-  ASSERT_TRUE(scene.import_file(first.c_str(), nullptr));
+  EXPECT_FALSE(scene.import_file("/nonexistent/scene.ase", &keep));
+  ASSERT_TRUE(scene.import_file(first.c_str(), &keep));
   EXPECT_EQ(std::string(scene.get_file_name()), first);
-  ASSERT_TRUE(scene.import_file(second.c_str(), nullptr));
+  ASSERT_TRUE(scene.import_file(second.c_str(), &keep));
   ASSERT_EQ(scene.get_root_count(), 2);
   // Without an editor to ask, the old attributes stay.
   EXPECT_STREQ(scene.get_root(1)->get_attribute(0)->get_name(), "old");
   EXPECT_EQ(scene.get_root(1)->get_index(), 1);
-  asx_set_reload_choice(1);
   ASSERT_TRUE(scene.import_file(second.c_str(), nullptr));
+  EXPECT_STREQ(scene.get_root(1)->get_attribute(0)->get_name(), "old");
+  ASSERT_TRUE(scene.import_file(second.c_str(), &take));
   EXPECT_STREQ(scene.get_root(1)->get_attribute(0)->get_name(), "new");
-  asx_set_reload_choice(-1);
-  asx_reset_time_context();
   std::filesystem::remove(first);
   std::filesystem::remove(second);
 }

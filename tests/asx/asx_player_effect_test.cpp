@@ -9,7 +9,6 @@
 #include <memory>
 
 #include "asx/asx_attribute_group.h"
-#include "asx/asx_time_context.h"
 #include "asx_test_support.h"
 #include "param/file_index_map.h"
 #include "asx/asx_render.h"
@@ -205,24 +204,6 @@ TEST(AsxPlayerGroups, FpsSetsTheFileSpeed) {
   EXPECT_FLOAT_EQ(scene_param->get_speed(0), 3.0f);
   set_int(a, ASX_PARAM_FPS, 0);
   EXPECT_FLOAT_EQ(scene_param->get_speed(0), 1.0f);
-}
-
-// The first player initialised records the time context for the importer.
-TEST(AsxPlayerGroups, InitializeRecordsTheTimeContext) {
-  asx_reset_time_context();
-  EXPECT_FALSE(asx_player_was_initialized());
-  EXPECT_EQ(asx_import_time_base().get_beats_per_minute(), 120);
-  AsxPlayerPtrT player(new AsxPlayerEffectC());
-  TimeBaseC time_base(140, 8, 3);
-  time_base.set_state(1);
-  player->initialize(1, nullptr, &time_base);
-  EXPECT_TRUE(asx_player_was_initialized());
-  EXPECT_EQ(asx_import_time_base().get_beats_per_minute(), 140);
-  EXPECT_EQ(asx_import_time_base().get_units_per_beat(), 8);
-  EXPECT_EQ(asx_import_time_base().get_third_value(), 3);
-  EXPECT_EQ(asx_import_time_base().get_state(), 1);
-  EXPECT_DOUBLE_EQ(asx_import_time_base().get_ticks_per_second(), time_base.get_ticks_per_second());
-  asx_reset_time_context();
 }
 
 // Every file is number 0 of the saved list.
