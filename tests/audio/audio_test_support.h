@@ -10,11 +10,13 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <optional>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "support/scoped_env.h"
 #include "support/temp_dir.h"
+#include "support/wait_until.h"
 
 // Tests run on SDL's dummy audio driver (real-time pace, no hardware) unless
 // the caller chose a driver; set before any test opens the device.
@@ -34,45 +36,6 @@ inline std::vector<uint8_t> ding_bytes() {
   EXPECT_EQ(bytes.size(), static_cast<size_t>(DING_FILE_SIZE)) << ding_path();
   return bytes;
 }
-
-// Sets (or, with null, removes) an environment variable for one scope.
-class ScopedEnvC {
- public:
-  ScopedEnvC(const char* name, const char* value) : m_sName(name) {
-    if (const char* old = std::getenv(name)) m_rOld = old;
-    if (value) {
-      setenv(name, value, 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  ~ScopedEnvC() {
-    if (m_rOld) {
-      setenv(m_sName.c_str(), m_rOld->c_str(), 1);
-    } else {
-      unsetenv(m_sName.c_str());
-    }
-  }
-  ScopedEnvC(const ScopedEnvC&) = delete;
-  ScopedEnvC& operator=(const ScopedEnvC&) = delete;
-
- private:
-  std::string m_sName;
-  std::optional<std::string> m_rOld;
-};
-
-class ScopedCwdC {
- public:
-  explicit ScopedCwdC(const std::filesystem::path& dir) : m_rOld(std::filesystem::current_path()) {
-    std::filesystem::current_path(dir);
-  }
-  ~ScopedCwdC() { std::filesystem::current_path(m_rOld); }
-  ScopedCwdC(const ScopedCwdC&) = delete;
-  ScopedCwdC& operator=(const ScopedCwdC&) = delete;
-
- private:
-  std::filesystem::path m_rOld;
-};
 
 // SDL's disk driver without pacing: everything the device plays lands in a
 // file, at many times real time. Must exist before the library's init and
@@ -111,13 +74,8 @@ inline std::vector<int16_t> trim_silence(const std::vector<int16_t>& samples) {
   return std::vector<int16_t>(samples.begin() + 2 * first, samples.begin() + 2 * last);
 }
 
-// Polls `done` until it holds or a generous deadline passes; true when it held.
-template <typename PredicateT>
-bool wait_until(PredicateT done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    SDL_Delay(1);
-  }
-  return true;
+// Audio moves in device buffers of a few milliseconds: poll finely, and wait
+// long, as a loaded machine stalls the device now and then.
+inline bool wait_for_audio(const std::function<bool()>& done) {
+  return wait_until(done, 20.0, std::chrono::milliseconds(1));
 }

@@ -94,7 +94,7 @@ TEST_F(MusicTest, MusicFromMemoryPlaysInThePlayersOrderOfCalls) {
               g_rDebugTexts.end());
 
     music.start();
-    ASSERT_TRUE(wait_until([&] { return music.get_position_ms() >= 100; }));
+    ASSERT_TRUE(wait_for_audio([&] { return music.get_position_ms() >= 100; }));
     music.stop_music();
     stopped_at = music.get_position_ms();
     SDL_Delay(60);

@@ -127,7 +127,7 @@ TEST(SoundLibrary, PositionAdvancesWhilePlayingAndFreezesWhenStopped) {
 
   int previous = 0;
   bool monotonic = true;
-  ASSERT_TRUE(wait_until([&] {
+  ASSERT_TRUE(wait_for_audio([&] {
     const int now = library.stream_get_time(stream);
     monotonic = monotonic && now >= previous;
     previous = now;
@@ -145,7 +145,7 @@ TEST(SoundLibrary, PositionAdvancesWhilePlayingAndFreezesWhenStopped) {
 
   // Playing again goes on from there.
   EXPECT_EQ(library.stream_play(SOUND_FREE_CHANNEL, stream), 0);
-  ASSERT_TRUE(wait_until([&] { return library.stream_get_time(stream) > stopped_at; }));
+  ASSERT_TRUE(wait_for_audio([&] { return library.stream_get_time(stream) > stopped_at; }));
 }
 
 TEST(SoundLibrary, SetTimeMovesThePositionToExactlyThatTime) {
@@ -193,7 +193,7 @@ std::vector<int16_t> record(const std::function<void(SoundLibraryC&, SoundStream
 void play_through(SoundLibraryC& library, SoundStreamC* stream, int start_ms = 0) {
   const int channel = library.stream_play(SOUND_FREE_CHANNEL, stream);
   EXPECT_GE(channel, 0);
-  EXPECT_TRUE(wait_until([&] { return library.stream_get_time(stream) >= start_ms + DING_LENGTH_MS + 100; }));
+  EXPECT_TRUE(wait_for_audio([&] { return library.stream_get_time(stream) >= start_ms + DING_LENGTH_MS + 100; }));
   EXPECT_TRUE(library.stream_stop(stream));
 }
 
@@ -246,7 +246,7 @@ TEST(SoundLibrary, PanSetsTheBalance) {
       const int channel = l.stream_play(SOUND_FREE_CHANNEL, s);
       EXPECT_TRUE(l.set_pan(channel, row.m_i32Pan));
       EXPECT_TRUE(l.stream_set_time(s, 0));
-      EXPECT_TRUE(wait_until([&] { return l.stream_get_time(s) >= DING_LENGTH_MS + 100; }));
+      EXPECT_TRUE(wait_for_audio([&] { return l.stream_get_time(s) >= DING_LENGTH_MS + 100; }));
     });
     int left = 0;
     int right = 0;

@@ -16,6 +16,7 @@
 #include "io/chunk_writer.h"
 #include "io/status.h"
 #include "plugin/builtin_class_info.h"
+#include "importer_test_support.h"
 #include "support/byte_builder.h"
 #include "support/temp_dir.h"
 
@@ -37,34 +38,6 @@ std::vector<double> channel_means(const RawImageC& image) {
     for (uint32_t c = 0; c < image.m_ui32Components; ++c) means[c] += image.m_rData[p * image.m_ui32Components + c];
   for (double& m : means) m /= static_cast<double>(pixels);
   return means;
-}
-
-uint32_t load_from(ImportableC& importable, const std::vector<uint8_t>& chunks) {
-  ByteBuilderC inner;
-  inner.raw(chunks.data(), chunks.size());
-  const std::vector<uint8_t> bytes = ByteBuilderC().signature().chunk(0x7e57, 1, inner).bytes();
-  MemoryChunkReaderC reader;
-  EXPECT_EQ(reader.open_memory(bytes.data(), bytes.size(), PROJECT_SIGNATURE, PROJECT_SIGNATURE_LENGTH), STATUS_OK);
-  EXPECT_EQ(reader.begin_chunk(), STATUS_OK);
-  const uint32_t status = importable.load(&reader);
-  reader.end_chunk();
-  return status;
-}
-
-std::vector<uint8_t> saved(ImportableC& importable) {
-  MemoryChunkWriterC writer;
-  EXPECT_EQ(importable.save(&writer), STATUS_OK);
-  return writer.get_data();
-}
-
-std::vector<uint8_t> plain_chunks(const std::vector<uint8_t>& file) {
-  ByteBuilderC data;
-  data.u32(static_cast<uint32_t>(file.size())).raw(file.data(), file.size());
-  return ByteBuilderC()
-      .chunk(0x1000, 1, ByteBuilderC().str("x.jpg"))
-      .chunk(0x2000, 1, ByteBuilderC().u8(1))
-      .chunk(0x3000, 1, data)
-      .bytes();
 }
 
 // Mean colours measured once from these files; lossy decoders may round
@@ -187,7 +160,7 @@ TEST(JpegImporterTest, BrokenFilesFailCleanlyInBothImporters) {
     EXPECT_FALSE(plain.import_file(path.string().c_str(), nullptr));
     EXPECT_STREQ(plain.get_info(), "error loading file");
     EXPECT_EQ(plain.get_data(), nullptr);
-    EXPECT_EQ(load_from(plain, plain_chunks(file)), STATUS_WRONG_FORMAT);
+    EXPECT_EQ(load_from(plain, stored_picture_chunks("x.jpg", file)), STATUS_WRONG_FORMAT);
     EXPECT_STREQ(plain.get_info(), "error loading file");
     EXPECT_EQ(plain.get_texture_width(), 0);
 

@@ -17,6 +17,7 @@
 #include "io/chunk_writer.h"
 #include "io/status.h"
 #include "plugin/builtin_class_info.h"
+#include "importer_test_support.h"
 #include "support/byte_builder.h"
 #include "support/temp_dir.h"
 
@@ -196,36 +197,6 @@ INSTANTIATE_TEST_SUITE_P(Suite, PngAlphaSuiteTest, ::testing::ValuesIn(alpha_fil
 
 class PngCorruptTest : public ::testing::TestWithParam<std::string> {};
 
-// Loads `chunks` inside an owner's chunk behind the project signature.
-uint32_t load_from(ImportableC& importable, const std::vector<uint8_t>& chunks) {
-  ByteBuilderC inner;
-  inner.raw(chunks.data(), chunks.size());
-  const std::vector<uint8_t> bytes = ByteBuilderC().signature().chunk(0x7e57, 1, inner).bytes();
-  MemoryChunkReaderC reader;
-  EXPECT_EQ(reader.open_memory(bytes.data(), bytes.size(), PROJECT_SIGNATURE, PROJECT_SIGNATURE_LENGTH), STATUS_OK);
-  EXPECT_EQ(reader.begin_chunk(), STATUS_OK);
-  const uint32_t status = importable.load(&reader);
-  reader.end_chunk();
-  return status;
-}
-
-std::vector<uint8_t> saved(ImportableC& importable) {
-  MemoryChunkWriterC writer;
-  EXPECT_EQ(importable.save(&writer), STATUS_OK);
-  return writer.get_data();
-}
-
-// Chunks of a PNG2 importable holding `stream`.
-std::vector<uint8_t> png2_chunks(const std::vector<uint8_t>& stream) {
-  ByteBuilderC data;
-  data.u32(static_cast<uint32_t>(stream.size())).raw(stream.data(), stream.size());
-  return ByteBuilderC()
-      .chunk(0x1000, 1, ByteBuilderC().str("x.png"))
-      .chunk(0x2000, 1, ByteBuilderC().u8(1))
-      .chunk(0x3000, 1, data)
-      .bytes();
-}
-
 TEST_P(PngCorruptTest, FailsCleanlyInBothImporters) {
   const fs::path path = suite_dir() / GetParam();
   const std::vector<uint8_t> file = read_file(path);
@@ -250,7 +221,7 @@ TEST_P(PngCorruptTest, FailsCleanlyInBothImporters) {
     EXPECT_EQ(importable->get_data(), nullptr);
     EXPECT_FALSE(importable->has_picture());
     if (signature_only) continue;
-    EXPECT_EQ(load_from(*importable, png2_chunks(stream)), STATUS_WRONG_FORMAT);
+    EXPECT_EQ(load_from(*importable, stored_picture_chunks("x.png", stream)), STATUS_WRONG_FORMAT);
     EXPECT_STREQ(importable->get_info(), "error loading file");
     EXPECT_EQ(importable->get_data(), nullptr);
     EXPECT_EQ(importable->get_texture_width(), 0);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/scoped_env.h"
 #include "support/temp_dir.h"
 #include "tools/png_reader.h"
 #include "tools/run_binary.h"
@@ -28,31 +29,6 @@ constexpr int FLIGHT_LIT = 188416;
 constexpr int FLIGHT_LINES = 204800;
 constexpr int FLIGHT_CARTOON = 221184;
 constexpr int GLOBE = 237568;
-
-// Sets an environment variable for the programs a test starts and puts the
-// old value back afterwards.
-class ScopedEnvC {
- public:
-  ScopedEnvC(const char* name, const std::string& value) : m_sName(name) {
-    if (const char* old = std::getenv(name)) {
-      m_bHadValue = true;
-      m_sOld = old;
-    }
-    setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnvC() {
-    if (m_bHadValue) {
-      setenv(m_sName.c_str(), m_sOld.c_str(), 1);
-    } else {
-      unsetenv(m_sName.c_str());
-    }
-  }
-
- private:
-  std::string m_sName;
-  std::string m_sOld;
-  bool m_bHadValue = false;
-};
 
 TEST(DefaultProduction, PlaysFromStartToEnd) {
   TempDirC dir;
