@@ -6,8 +6,8 @@
 
 #include "device/device_driver.h"
 #include "device/viewport.h"
+#include "effects/shown_picture.h"
 #include "image/texture_pipeline.h"
-#include "image/texture_source.h"
 #include "param/color_param.h"
 #include "param/file_param.h"
 #include "param/float_param.h"
@@ -130,19 +130,10 @@ void PlasmaEffectC::eval_and_draw(int32_t t, DeviceListC* devices, TimeBaseC* ti
 
   // A handle without a picture to show (no importable, not an image, or
   // one that failed to decode) is drawn like no file: in the plain colour.
-  FileHandleC* file = nullptr;
-  int32_t file_time = 0;
-  member<FileParamC>(group_at<PlasmaGroupC>(PLASMA_GROUP_ATTRIBUTES), ATTRIBUTE_IMAGE)->get_file(t, &file, &file_time);
-  ImportableC* importable = file ? file->get_importable() : nullptr;
-  if (importable) importable->update(file_time, devices, time_base);
-  TextureSourceC* image = as_texture_source(importable);
-  if (image && image->has_picture()) {
-    // Linear filtering; without the clamp bit the coordinates repeat, which "Tile" needs.
-    image->bind_texture(device, TEXTURE_LINEAR);
-    glEnable(GL_TEXTURE_2D);
-  } else {
-    glDisable(GL_TEXTURE_2D);
-  }
+  const ShownPictureC shown = look_up_picture(
+      member<FileParamC>(group_at<PlasmaGroupC>(PLASMA_GROUP_ATTRIBUTES), ATTRIBUTE_IMAGE), t, devices, time_base);
+  // Linear filtering; without the clamp bit the coordinates repeat, which "Tile" needs.
+  bind_picture(shown.m_pSource, device, TEXTURE_LINEAR);
 
   glDisable(GL_DEPTH_TEST);
   glEnable(GL_BLEND);

@@ -7,8 +7,8 @@
 #include "device/device_driver.h"
 #include "device/viewport.h"
 #include "effects/render_group.h"
+#include "effects/shown_picture.h"
 #include "image/texture_pipeline.h"
-#include "image/texture_source.h"
 #include "param/color_param.h"
 #include "param/file_param.h"
 #include "param/float_param.h"
@@ -207,16 +207,8 @@ void RotoSphereEffectC::eval_and_draw(int32_t t, DeviceListC* devices, TimeBaseC
   m_pSlices->get_value(t, &m_i32Slices);
   m_pStacks->get_value(t, &m_i32Stacks);
 
-  float half = HALF_SIDE_PLAIN;
-  ImportableC* importable = nullptr;
-  FileHandleC* file = nullptr;
-  int32_t file_time = 0;
-  m_pSource->get_file(t, &file, &file_time);
-  if (file && file->get_importable()) {
-    importable = file->get_importable();
-    importable->update(file_time, devices, time_base);
-    half = HALF_SIDE_IMAGE;
-  }
+  const ShownPictureC shown = look_up_picture(m_pSource, t, devices, time_base);
+  const float half = shown.m_pImportable ? HALF_SIDE_IMAGE : HALF_SIDE_PLAIN;
   m_pFillColor->get_value(t, &m_rFillColor);
 
   m_rQuad = PlacedQuadC::place({half, half}, m_rTransform);
@@ -233,16 +225,7 @@ void RotoSphereEffectC::eval_and_draw(int32_t t, DeviceListC* devices, TimeBaseC
   m_pRenderGroup->clear_buffers();
   m_pRenderGroup->apply();
 
-  TextureSourceC* image = as_texture_source(importable);
-  if (m_i32Mode == ROTOSPHERE_FILL && image) {
-    // An image that cannot make its texture must not wear the one an
-    // earlier effect left bound.
-    glBindTexture(GL_TEXTURE_2D, 0);
-    image->bind_texture(device, TEXTURE_FLAGS);
-    glEnable(GL_TEXTURE_2D);
-  } else {
-    glDisable(GL_TEXTURE_2D);
-  }
+  bind_picture(m_i32Mode == ROTOSPHERE_FILL ? shown.m_pSource : nullptr, device, TEXTURE_FLAGS);
 
   glRotatef(m_f32Rotation, 0.0f, 0.0f, 1.0f);
   glTranslatef(0.0f, 0.0f, m_f32SphereDistance);

@@ -11,6 +11,7 @@
 #include "effects/blur_group.h"
 #include "effects/border_group.h"
 #include "effects/render_group.h"
+#include "effects/shown_picture.h"
 #include "image/image_maps.h"
 #include "image/texture_pipeline.h"
 #include "image/texture_source.h"
@@ -191,16 +192,9 @@ void XImageEffectC::eval_and_draw(int32_t t, DeviceListC* devices, TimeBaseC* ti
   m_pBorderGroup->eval(t);
   m_pBlurGroup->eval(t);
 
-  TextureSourceC* image = nullptr;
+  TextureSourceC* image = look_up_picture(m_pImageSource, t, devices, time_base).m_pSource;
   Vec2C half{HALF_SIDE_WITHOUT_IMAGE, HALF_SIDE_WITHOUT_IMAGE};
-  FileHandleC* file = nullptr;
-  int32_t file_time = 0;
-  if (m_pImageSource) m_pImageSource->get_file(t, &file, &file_time);
-  if (ImportableC* importable = file ? file->get_importable() : nullptr) {
-    importable->update(file_time, devices, time_base);
-    image = as_texture_source(importable);
-    if (image) half = {image->get_width() * 0.5f, image->get_height() * 0.5f};
-  }
+  if (image) half = {image->get_width() * 0.5f, image->get_height() * 0.5f};
 
   build_quads(t, half);
   // Nothing visible: the box stays empty and nothing is drawn.
@@ -230,12 +224,7 @@ void XImageEffectC::eval_and_draw(int32_t t, DeviceListC* devices, TimeBaseC* ti
 
   Vec2C coords[4];
   texture_coordinates(t, image, coords);
-  if (image) {
-    glEnable(GL_TEXTURE_2D);
-    image->bind_texture(device, TEXTURE_CLAMP);
-  } else {
-    glDisable(GL_TEXTURE_2D);
-  }
+  bind_picture(image, device, TEXTURE_CLAMP);
 
   glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_FASTEST);
   glBegin(GL_QUADS);
