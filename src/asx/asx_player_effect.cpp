@@ -44,8 +44,6 @@ constexpr const char* MODE_LABELS[] = {"VA Wireframe (colored)",   "VA Wireframe
                                        "VA Diffuse+Opacity"};
 constexpr const char* FOG_LABELS[] = {"Disabled", "GL_LINEAR", "GL_EXP", "GL_EXP2"};
 constexpr uint32_t FOG_MODES_GL[] = {0, GL_LINEAR, GL_EXP, GL_EXP2};
-// Which way each corner's border grows: bottom-left first.
-constexpr Vec2C BORDER_DIRECTION[4] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
 
 // "Attributes": its changes reach the player before the usual forwarding.
 class AsxPlayerAttributesC : public ParamListGroupC {
@@ -269,13 +267,7 @@ void AsxPlayerEffectC::eval_and_draw(int32_t t, DeviceListC* devices, TimeBaseC*
   m_pBorder->eval(t);
 
   const Vec2C base_corners[4] = {{-h.x, -h.y}, {h.x, -h.y}, {h.x, h.y}, {-h.x, h.y}};
-  const float border_size = static_cast<float>(m_pBorder->get_size());
-  for (int j = 0; j < 4; ++j) {
-    const Vec2C c = m_pBorder->is_enabled()
-                        ? base_corners[j] + m_pBorder->get_shift(j) + BORDER_DIRECTION[j] * border_size
-                        : base_corners[j];
-    m_avCorners[j] = m_mTransform.transform_point(c);
-  }
+  for (int j = 0; j < 4; ++j) m_rCorners.corners[j] = m_mTransform.transform_point(m_pBorder->grow_corner(j, base_corners[j]));
 
   const int32_t fog = value_at(m_pFogMode, t, 0);
   m_eFogMode = fog >= 1 && fog <= 3 ? FOG_MODES_GL[fog] : 0;
@@ -288,21 +280,7 @@ void AsxPlayerEffectC::eval_and_draw(int32_t t, DeviceListC* devices, TimeBaseC*
   ViewportInterfaceC* viewport = find_gl_viewport(devices, &device);
   if (!viewport) return;
   viewport->set_ortho(m_rBounds, m_rBounds.min.x, m_rBounds.max.x, m_rBounds.max.y, m_rBounds.min.y, -1.0f, 1.0f);
-  if (m_pBorder->is_enabled()) {
-    const RgbaColorC& c = m_pBorder->get_color();
-    const Vec2C tex[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
-    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_SCISSOR_TEST);
-    glDepthMask(GL_FALSE);
-    glColor4f(c.r, c.g, c.b, c.a);
-    glBegin(GL_QUADS);
-    for (int j = 0; j < 4; ++j) {
-      glTexCoord2f(tex[j].x, tex[j].y);
-      glVertex2f(m_avCorners[j].x, m_avCorners[j].y);
-    }
-    glEnd();
-  }
+  m_pBorder->draw(1, [&](int) -> const PlacedQuadC& { return m_rCorners; });
   if (!m_pCamera || !scene) return;
 
   AsxSceneSettingsC s;

@@ -16,6 +16,7 @@
 
 #include "math/affine2.h"
 #include "math/color.h"
+#include "math/placed_quad.h"
 #include "math/rect.h"
 #include "math/vec.h"
 #include "param/grouped_effect.h"
@@ -91,7 +92,7 @@ class AsxPlayerEffectC : public GroupedEffectC {
   float get_aspect() const { return m_f32Aspect; }
   AsxCameraC* get_camera() const { return m_pCamera; }
   int32_t get_mode() const { return m_i32Mode; }
-  const Vec2C* get_corners() const { return m_avCorners; }
+  const Vec2C* get_corners() const { return m_rCorners.corners; }
   const Vec3C& get_eye() const { return m_vEye; }
   RenderGroupC* get_render_group() const { return m_pRender; }
   BorderGroupC* get_border_group() const { return m_pBorder; }
@@ -133,7 +134,7 @@ class AsxPlayerEffectC : public GroupedEffectC {
   float m_f32FogEnd = 1000.0f;
   Affine2C m_mTransform;
   Rect2C m_rBounds;
-  Vec2C m_avCorners[4];
+  PlacedQuadC m_rCorners;
   Vec3C m_vEye;
   int32_t m_i32Time = 0;
   bool m_bJustLoaded = false;

@@ -1,5 +1,7 @@
 #include "effects/border_group.h"
 
+#include <GL/gl.h>
+
 #include "param/color_param.h"
 #include "param/int_param.h"
 #include "param/vector_param.h"
@@ -9,6 +11,9 @@ namespace {
 enum : int32_t { BORDER = 0, COLOR = 1, SIZE = 2, UL_SHIFT = 3, UR_SHIFT = 4, BR_SHIFT = 5, BL_SHIFT = 6 };
 
 constexpr uint32_t BORDER_CHUNK_VERSION = 2;
+
+// Which way each corner's frame grows: bottom-left first.
+constexpr Vec2C GROW_DIRECTION[4] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
 
 }  // namespace
 
@@ -51,4 +56,23 @@ void BorderGroupC::eval(int32_t time) {
   for (int i = 0; i < 4; ++i) {
     if (auto* p = param<Vec2ParamC>(corner_ids[i])) p->get_value(time, &m_rShift[i]);
   }
+}
+
+Vec2C BorderGroupC::grow_corner(int corner, const Vec2C& picture_corner, const Vec2C& moved) const {
+  if (!m_bEnabled) return picture_corner + moved;
+  return picture_corner + get_shift(corner) + moved + GROW_DIRECTION[corner & 3] * static_cast<float>(m_i32Size);
+}
+
+void BorderGroupC::draw(int count, FunctionRefC<const PlacedQuadC&(int)> frame) const {
+  if (!m_bEnabled) return;
+  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+  glDisable(GL_TEXTURE_2D);
+  glDisable(GL_SCISSOR_TEST);
+  glDepthMask(GL_FALSE);
+  glColor4f(m_rColor.r, m_rColor.g, m_rColor.b, m_rColor.a);
+  glBegin(GL_QUADS);
+  for (int i = 0; i < count; ++i) {
+    for (const Vec2C& c : frame(i).corners) glVertex2f(c.x, c.y);
+  }
+  glEnd();
 }

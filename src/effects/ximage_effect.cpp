@@ -45,13 +45,6 @@ enum : int32_t { FILL_COLOR = 0, IMAGE_SOURCE = 1, IMAGE_MAPS = 2, SELECTION = 3
 constexpr float HALF_SIDE_WITHOUT_IMAGE = 25.0f;
 constexpr float DEGREES_TO_RADIANS = 0.017453292f;
 
-// Which way each corner's border grows: bottom-left first.
-constexpr Vec2C BORDER_DIRECTION[4] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
-
-void vertex_quad(const PlacedQuadC& quad) {
-  for (const Vec2C& c : quad.corners) glVertex2f(c.x, c.y);
-}
-
 }  // namespace
 
 XImageEffectC::XImageEffectC() {
@@ -130,8 +123,6 @@ void XImageEffectC::build_quads(int32_t t, const Vec2C& half) {
   random.seed(static_cast<uint32_t>(t));
   const int count = std::min(m_pBlurGroup->get_copy_count(), BLUR_MAX_DRAWN_COPIES);
   Rect2C box({FLT_MAX, FLT_MAX}, {-FLT_MAX, -FLT_MAX});
-  const bool border = m_pBorderGroup->is_enabled();
-  const float border_size = static_cast<float>(m_pBorderGroup->get_size());
 
   // Highest copy first: copy 0 is drawn last, on top of the trail.
   for (int k = count - 1; k >= 0; --k) {
@@ -158,9 +149,8 @@ void XImageEffectC::build_quads(int32_t t, const Vec2C& half) {
     for (int j = 0; j < 4; ++j) {
       quad.m_rImage.corners[j] = placement.transform_point(base[j] + shift[j]);
       box.extend(quad.m_rImage.corners[j]);
-      if (border) {
-        const Vec2C grown = base[j] + m_pBorderGroup->get_shift(j) + shift[j] + BORDER_DIRECTION[j] * border_size;
-        quad.m_rBorder.corners[j] = placement.transform_point(grown);
+      if (m_pBorderGroup->is_enabled()) {
+        quad.m_rBorder.corners[j] = placement.transform_point(m_pBorderGroup->grow_corner(j, base[j], shift[j]));
         box.extend(quad.m_rBorder.corners[j]);
       } else {
         quad.m_rBorder.corners[j] = quad.m_rImage.corners[j];
@@ -208,16 +198,8 @@ void XImageEffectC::eval_and_draw(int32_t t, DeviceListC* devices, TimeBaseC* ti
   glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
 
   // Every copy's border goes down before any image.
-  if (m_pBorderGroup->is_enabled()) {
-    const RgbaColorC& c = m_pBorderGroup->get_color();
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_SCISSOR_TEST);
-    glDepthMask(GL_FALSE);
-    glColor4f(c.r, c.g, c.b, c.a);
-    glBegin(GL_QUADS);
-    for (const ImageQuadC& quad : m_vQuads) vertex_quad(quad.m_rBorder);
-    glEnd();
-  }
+  m_pBorderGroup->draw(static_cast<int>(m_vQuads.size()),
+                       [&](int i) -> const PlacedQuadC& { return m_vQuads[static_cast<size_t>(i)].m_rBorder; });
 
   m_pRenderGroup->clear_buffers();
   m_pRenderGroup->apply();
