@@ -46,7 +46,7 @@ bool same_float(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // Keys only, when the offset is 0 and no key carries flags; otherwise the
 // object form. Null for a segment without offset and keys.
-JsonT span_json(const ActiveSpanC* span) {
+JsonT span_description(const ActiveSpanC* span) {
   JsonT keys = JsonT::array();
   bool plain = true;
   for (int i = 0; i < span->get_key_count(); ++i) {
@@ -301,7 +301,7 @@ class DescriberC {
     JsonT out = JsonT::object();
     if (std::strcmp(layer.get_name(), fresh.get_name()) != 0) out["name"] = layer.get_name();
     if (layer.get_layer_flags() != fresh.get_layer_flags()) out["flags"] = flags_to_json(layer.get_layer_flags());
-    const JsonT time = span_json(layer.get_time_segment());
+    const JsonT time = span_description(layer.get_time_segment());
     if (!time.is_null()) out["time"] = time;
     JsonT effects = JsonT::array();
     for (const auto [e, effect] : effects_of(layer)) effects.push_back(describe_effect(*effect));
@@ -318,7 +318,7 @@ class DescriberC {
     if (std::strcmp(effect.get_name(), fresh ? fresh->get_name() : "") != 0) out["name"] = effect.get_name();
     if (!fresh || effect.get_effect_flags() != fresh->get_effect_flags())
       out["flags"] = flags_to_json(effect.get_effect_flags());
-    const JsonT time = span_json(effect.get_time_segment());
+    const JsonT time = span_description(effect.get_time_segment());
     if (!time.is_null()) out["time"] = time;
 
     JsonT params = JsonT::object();
