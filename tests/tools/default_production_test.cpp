@@ -1,10 +1,14 @@
 // The production the player ships with: it plays from start to end, and
 // frames rendered from its project show each part where the score puts it.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -93,32 +97,49 @@ bool near_black(const uint8_t* c) { return c[0] < 30 && c[1] < 30 && c[2] < 30; 
 
 class DefaultProductionFrames : public testing::Test {
  protected:
+  // ctest runs every test in a process of its own, so the frames are drawn
+  // once for all of them into a folder beside the test programs, and drawn
+  // again only when the project, the tool or the list of ticks is newer.
+  // A lock keeps parallel tests from drawing at the same time.
   static void SetUpTestSuite() {
-    s_pDir = new TempDirC();
     std::string ticks;
     for (int t : {0, 16384, 65536, 73728, 114688, 155648, FLIGHT_LIT, FLIGHT_LINES, FLIGHT_CARTOON, GLOBE, LENGTH - 512})
       ticks += (ticks.empty() ? "" : ",") + std::to_string(t);
-    const RunResultC run = run_binary(
-        KALINDRO, {"render", PROJECT, "--modules", KALINDRO_MODULE_DIR, "--at", ticks, "--out", s_pDir->file("f")},
-        s_pDir->path().string());
-    ASSERT_EQ(run.m_i32ExitCode, 0) << run.m_sOutput;
-  }
-  static void TearDownTestSuite() {
-    delete s_pDir;
-    s_pDir = nullptr;
+    const fs::path dir = fs::path(KALINDRO_BIN_DIR).parent_path() / "tests" / "default-production-frames";
+    fs::create_directories(dir);
+    const int lock = open((dir / "lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0644);
+    ASSERT_GE(lock, 0);
+    flock(lock, LOCK_EX);
+    const fs::path stamp = dir / "drawn";
+    std::error_code ec;
+    const auto drawn = fs::last_write_time(stamp, ec);
+    const std::vector<uint8_t> drawn_ticks = read_file_bytes(stamp.string());
+    const bool fresh = !ec && drawn >= fs::last_write_time(PROJECT) && drawn >= fs::last_write_time(KALINDRO) &&
+                       std::string(drawn_ticks.begin(), drawn_ticks.end()) == ticks;
+    if (!fresh) {
+      fs::remove(stamp, ec);
+      fs::remove_all(dir / "f", ec);
+      const RunResultC run = run_binary(
+          KALINDRO, {"render", PROJECT, "--modules", KALINDRO_MODULE_DIR, "--at", ticks, "--out", (dir / "f").string()},
+          dir.string());
+      EXPECT_EQ(run.m_i32ExitCode, 0) << run.m_sOutput;
+      if (run.m_i32ExitCode == 0) std::ofstream(stamp, std::ios::binary) << ticks;
+    }
+    close(lock);  // also lets go of the lock
+    s_sFrames = (dir / "f").string();
   }
 
   static PictureC frame(int tick) {
     PictureC p;
-    EXPECT_TRUE(read_png(s_pDir->file("f/tick_" + std::to_string(tick) + ".png"), p)) << tick;
+    EXPECT_TRUE(read_png(s_sFrames + "/tick_" + std::to_string(tick) + ".png", p)) << tick;
     EXPECT_EQ(p.m_i32Width, 640);
     EXPECT_EQ(p.m_i32Height, 480);
     return p;
   }
 
-  static TempDirC* s_pDir;
+  static std::string s_sFrames;
 };
-TempDirC* DefaultProductionFrames::s_pDir = nullptr;
+std::string DefaultProductionFrames::s_sFrames;
 
 const RegionC WHOLE{0, 0, 640, 480};
 
