@@ -152,17 +152,72 @@ bool write_csv(const std::string& path, const std::vector<int32_t>& ticks, const
   return std::fclose(out) == 0;
 }
 
+// monotonic_ns readings of one run, in the order they are taken, and the
+// picture timings at the ends of the load and of the frames.
+struct BenchTimesC {
+  int64_t m_i64Start = 0;
+  int64_t m_i64Registered = 0;
+  int64_t m_i64Loaded = 0;
+  int64_t m_i64DevicesStarted = 0;
+  int64_t m_i64ObjectsReady = 0;
+  int64_t m_i64FramesStart = 0;
+  int64_t m_i64FramesEnd = 0;
+  int64_t m_i64FirstUploadNs = 0;  // texture uploads of the first frame
+  PictureLoadTimesC m_rDecoded;
+  PictureLoadTimesC m_rUploaded;
+};
+
+// One swap a frame, so a trace of this run holds exactly these frames.
+std::vector<int64_t> draw_frames(RunSessionC& session, const std::vector<int32_t>& ticks, BenchTimesC& times) {
+  std::vector<int64_t> frame_ns(ticks.size());
+  times.m_i64FramesStart = monotonic_ns();
+  int64_t previous = times.m_i64FramesStart;
+  for (size_t i = 0; i < ticks.size(); ++i) {
+    session.draw(ticks[i]);
+    session.show();
+    const int64_t now = monotonic_ns();
+    frame_ns[i] = now - previous;
+    previous = now;
+    if (i == 0) times.m_i64FirstUploadNs = picture_load_times().m_i64UploadNs;
+  }
+  times.m_i64FramesEnd = previous;
+  return frame_ns;
+}
+
+void print_times(const BenchTimesC& t, const std::vector<int64_t>& frame_ns) {
+  std::vector<int64_t> sorted = frame_ns;
+  std::sort(sorted.begin(), sorted.end());
+  const double total_ms = ms(t.m_i64FramesEnd - t.m_i64FramesStart);
+  // Pictures decode on worker threads during the walk, so their time is
+  // CPU time beside it, not a part of it.
+  std::printf("load: %.1f ms: classes and modules %.1f ms, chunk walk with the pictures' decoding %.1f ms; decode "
+              "%.1f ms summed over the pictures, on worker threads (%d pictures)\n",
+              ms(t.m_i64Loaded - t.m_i64Start), ms(t.m_i64Registered - t.m_i64Start),
+              ms(t.m_i64Loaded - t.m_i64Registered), ms(t.m_rDecoded.m_i64DecodeNs), t.m_rDecoded.m_i32Decoded);
+  std::printf("start: device %.1f ms, objects %.1f ms; first frame %.1f ms, of it texture upload %.1f ms; uploads in "
+              "later frames %.1f ms (%d textures in all)\n",
+              ms(t.m_i64DevicesStarted - t.m_i64Loaded), ms(t.m_i64ObjectsReady - t.m_i64DevicesStarted),
+              ms(frame_ns[0]), ms(t.m_i64FirstUploadNs), ms(t.m_rUploaded.m_i64UploadNs - t.m_i64FirstUploadNs),
+              t.m_rUploaded.m_i32Uploaded);
+  std::printf("frames: median %.2f ms, 95th percentile %.2f ms, max %.2f ms; mean %.2f ms (%.1f frames per second)\n",
+              percentile(sorted, 0.5), percentile(sorted, 0.95), ms(sorted.back()), total_ms / frame_ns.size(),
+              1000.0 * frame_ns.size() / total_ms);
+  std::printf("memory: peak resident %.1f MB, decoded textures %.1f MB\n", peak_resident_kb() / 1024.0,
+              t.m_rUploaded.m_i64TextureBytes / (1024.0 * 1024.0));
+}
+
 int bench(const BenchOptionsC& o, const ToolRunC& run) {
   print_boxes_to_stderr();
   PlayerC player;
-  const int64_t start = monotonic_ns();
+  BenchTimesC times;
+  times.m_i64Start = monotonic_ns();
   if (!register_tool_classes(player.get_registry(), o.m_sModules, "bench", run.m_pRegisterClasses)) return 1;
   player.init(nullptr, false);
-  const int64_t registered = monotonic_ns();
+  times.m_i64Registered = monotonic_ns();
   reset_picture_load_times();
   if (player.load_from_file(o.m_sProject.c_str()) != 0) return 1;
-  const int64_t loaded = monotonic_ns();
-  const PictureLoadTimesC decoded = picture_load_times();
+  times.m_i64Loaded = monotonic_ns();
+  times.m_rDecoded = picture_load_times();
 
   const CompositionC& composition = *player.get_production().get_composition();
   int32_t from = 0, to = 0;
@@ -178,14 +233,12 @@ int bench(const BenchOptionsC& o, const ToolRunC& run) {
   player.set_vsync(false);
   RunSessionC session(player);
   if (!session.is_begun()) return 1;
-  DeviceDriverC* device = session.start();
-  if (!device) {
+  if (!session.start()) {
     std::fputs("kalindro bench: no graphics device could be started\n", stderr);
     return 1;
   }
-  const int64_t device_started = session.get_devices_started_ns();
-  const int64_t started = session.get_objects_ready_ns();
-
+  times.m_i64DevicesStarted = session.get_devices_started_ns();
+  times.m_i64ObjectsReady = session.get_objects_ready_ns();
   std::printf("kalindro bench: %s, ticks %d to %d%s, %d frames at %dx%d\n", o.m_sProject.c_str(), from, to,
               label.c_str(), o.m_i32Frames, width, height);
   print_gl();
@@ -195,41 +248,10 @@ int bench(const BenchOptionsC& o, const ToolRunC& run) {
     tally = std::make_unique<EffectTallyC>(composition);
     set_effect_timing_sink(tally.get());
   }
-  // One swap a frame, so a trace of this run holds exactly these frames.
-  std::vector<int64_t> frame_ns(ticks.size());
-  int64_t first_upload_ns = 0;
-  const int64_t frames_start = monotonic_ns();
-  int64_t previous = frames_start;
-  for (size_t i = 0; i < ticks.size(); ++i) {
-    session.draw(ticks[i]);
-    session.show();
-    const int64_t now = monotonic_ns();
-    frame_ns[i] = now - previous;
-    previous = now;
-    if (i == 0) first_upload_ns = picture_load_times().m_i64UploadNs;
-  }
-  const int64_t frames_end = previous;
+  const std::vector<int64_t> frame_ns = draw_frames(session, ticks, times);
   set_effect_timing_sink(nullptr);
-  const PictureLoadTimesC uploaded = picture_load_times();
-
-  std::vector<int64_t> sorted = frame_ns;
-  std::sort(sorted.begin(), sorted.end());
-  const double total_ms = ms(frames_end - frames_start);
-  // Pictures decode on worker threads during the walk, so their time is
-  // CPU time beside it, not a part of it.
-  std::printf("load: %.1f ms: classes and modules %.1f ms, chunk walk with the pictures' decoding %.1f ms; decode "
-              "%.1f ms summed over the pictures, on worker threads (%d pictures)\n",
-              ms(loaded - start), ms(registered - start), ms(loaded - registered), ms(decoded.m_i64DecodeNs),
-              decoded.m_i32Decoded);
-  std::printf("start: device %.1f ms, objects %.1f ms; first frame %.1f ms, of it texture upload %.1f ms; uploads in "
-              "later frames %.1f ms (%d textures in all)\n",
-              ms(device_started - loaded), ms(started - device_started), ms(frame_ns[0]), ms(first_upload_ns), ms(uploaded.m_i64UploadNs - first_upload_ns),
-              uploaded.m_i32Uploaded);
-  std::printf("frames: median %.2f ms, 95th percentile %.2f ms, max %.2f ms; mean %.2f ms (%.1f frames per second)\n",
-              percentile(sorted, 0.5), percentile(sorted, 0.95), ms(sorted.back()), total_ms / ticks.size(),
-              1000.0 * ticks.size() / total_ms);
-  std::printf("memory: peak resident %.1f MB, decoded textures %.1f MB\n", peak_resident_kb() / 1024.0,
-              uploaded.m_i64TextureBytes / (1024.0 * 1024.0));
+  times.m_rUploaded = picture_load_times();
+  print_times(times, frame_ns);
   if (tally) print_effects(*tally, o.m_i32Frames);
 
   if (!o.m_sCsv.empty() && !write_csv(o.m_sCsv, ticks, frame_ns)) {

@@ -37,6 +37,31 @@ void choose_music(const PlayOptionsC& o, PlayerC& player, std::vector<uint8_t>& 
     player.set_music_data(bytes.data(), static_cast<int>(bytes.size()));
 }
 
+// The preview keys act on the player's own clock, so the next frame shows
+// their time.
+void preview_key(PlayerC& player, int32_t key) {
+  switch (key) {
+    case SDLK_SPACE:
+      if (player.is_clock_paused()) {
+        player.resume_clock();
+      } else {
+        player.pause_clock();
+      }
+      break;
+    case SDLK_LEFT:
+      player.seek_clock(player.get_position_ms() - 1000);
+      break;
+    case SDLK_RIGHT:
+      player.seek_clock(player.get_position_ms() + 1000);
+      break;
+    case SDLK_HOME:
+      player.seek_clock(0);
+      break;
+    default:
+      break;
+  }
+}
+
 int play(const PlayOptionsC& o, const ToolRunC& run) {
   const bool fullscreen = !o.m_sFullscreen.empty();
   int width = 0, height = 0;
@@ -67,33 +92,11 @@ int play(const PlayOptionsC& o, const ToolRunC& run) {
   player.start_clock();
   if (start > 0) player.seek_clock(player.ms_at(start));
 
-  // Keys act on the player's own clock, so the next frame shows their time.
   DeviceMessageC message;
   for (;;) {
     const RunStepE step = session.step(message);
     if (step == RunStepE::ENDED || step == RunStepE::QUIT) break;
-    if (step == RunStepE::MESSAGE && message.m_ui32Message == DEVICE_MESSAGE_KEY) {
-      switch (message.m_i32Key) {
-        case SDLK_SPACE:
-          if (player.is_clock_paused()) {
-            player.resume_clock();
-          } else {
-            player.pause_clock();
-          }
-          break;
-        case SDLK_LEFT:
-          player.seek_clock(player.get_position_ms() - 1000);
-          break;
-        case SDLK_RIGHT:
-          player.seek_clock(player.get_position_ms() + 1000);
-          break;
-        case SDLK_HOME:
-          player.seek_clock(0);
-          break;
-        default:
-          break;
-      }
-    }
+    if (step == RunStepE::MESSAGE && message.m_ui32Message == DEVICE_MESSAGE_KEY) preview_key(player, message.m_i32Key);
     if (step == RunStepE::DREW && player.is_clock_paused()) SDL_Delay(10);  // a still picture needs no busy loop
   }
   return 0;
