@@ -5,9 +5,15 @@
 #include <filesystem>
 #include <memory>
 
+#include <GL/gl.h>
+
 #include "asx/asx_parser.h"
+#include "asx/asx_player_effect.h"
 #include "asx/asx_scene.h"
 #include "asx/asx_stored_form.h"
+#include "asx/asx_tree_places.h"
+#include "device/opengl_device.h"
+#include "device/opengl_viewport.h"
 #include "image/jpeg_importer.h"
 #include "image/png_decode.h"
 #include "image/png_importer.h"
@@ -18,9 +24,15 @@
 #include "platform/resource_archive.h"
 #include "plugin/class_registry.h"
 #include "project/builtin_classes.h"
+#include "param/file_param.h"
+#include "param/param_group.h"
+#include "param/vector_param.h"
+#include "plugin/imported_file.h"
 #include "project/production.h"
 #include "scene/scene_classes.h"
+#include "timeline/device_list.h"
 #include "tools/description_reader.h"
+#include "tools/scene_import_context.h"
 
 namespace {
 
@@ -146,6 +158,59 @@ std::vector<uint8_t> asx_stored_seed(const std::vector<uint8_t>& file) {
   return stored;
 }
 
+// What a player or the tool does with a loaded scene, over every node
+// without recursion: file references and the scene's reference list read,
+// parent names followed (the first nodes'). A tree deeper than the limit
+// every walk relies on is a finding in itself.
+void walk_scene(const AsxSceneC& scene) {
+  std::vector<std::pair<const AsxNodeC*, int>> stack;
+  for (AsxNodeC* root : scene.get_roots()) stack.emplace_back(root, 0);
+  int followed = 0;
+  volatile uintptr_t sum = 0;
+  while (!stack.empty()) {
+    const auto [node, depth] = stack.back();
+    stack.pop_back();
+    if (depth >= ASX_MAX_TREE_DEPTH) __builtin_trap();
+    for (int i = 0; i < node->get_file_ref_count(); ++i) {
+      if (const FileHandleC* file = node->get_file_ref(i)) sum = sum + file->is_folder();
+    }
+    if (followed++ < 64) sum = sum + static_cast<uintptr_t>(node->get_world_offset(scene.get_node_names(), 0).x);
+    for (int i = 0; i < node->get_child_count(); ++i) stack.emplace_back(node->get_child(i), depth + 1);
+  }
+  for (int i = 0; i < scene.get_reference_file_count(); ++i) {
+    if (const FileHandleC* file = scene.get_reference_file(i)) sum = sum + file->is_folder();
+  }
+}
+
+// The scenes among a loaded project's files.
+void walk_project_scenes(const ProductionC& production) {
+  const ImportListC* list = production.get_file_list();
+  for (int i = 0; list && i < list->get_handle_count(); ++i) {
+    if (const auto* scene = dynamic_cast<const AsxSceneC*>(list->get_handle(i)->get_importable())) walk_scene(*scene);
+  }
+}
+
+// A small hidden window, made once; null without a display.
+struct FrameDeviceC {
+  DeviceListC m_rDevices;
+  OpenGLDeviceC* m_pDevice = nullptr;
+};
+FrameDeviceC* frame_device() {
+  static FrameDeviceC* made = [] {
+    auto* frame = new FrameDeviceC();
+    auto* device = new OpenGLDeviceC();
+    frame->m_rDevices.add(device);
+    const Rect2C layout({0, 0}, {64, 64});
+    auto* viewport = static_cast<OpenGLViewportC*>(device->query_interface(ClassFamilyIdC(FAMILY_VIEWPORT)));
+    viewport->set_viewport(layout);
+    viewport->set_layout(layout);
+    device->set_hidden(true);
+    if (device->init(nullptr, nullptr, 1, DEVICE_MODE_WINDOWED, 64, 64, 0, nullptr)) frame->m_pDevice = device;
+    return frame;
+  }();
+  return made->m_pDevice ? made : nullptr;
+}
+
 }  // namespace
 
 const std::vector<FuzzTargetC> FUZZ_TARGETS = {
@@ -158,6 +223,7 @@ const std::vector<FuzzTargetC> FUZZ_TARGETS = {
     {"description", fuzz_description, nullptr},
     {"asx_text", fuzz_asx_text, nullptr},
     {"asx_stored", fuzz_asx_stored, asx_stored_seed},
+    {"asx_frame", fuzz_asx_frame, nullptr},
 };
 
 const FuzzTargetC* find_fuzz_target(const std::string& name) {
@@ -177,6 +243,7 @@ void fuzz_initialize() {
 void fuzz_project_loader(const uint8_t* data, size_t size) {
   ProductionC production(&fuzz_registry());
   if (production.load_from_memory(data, size) != STATUS_OK) return;
+  walk_project_scenes(production);
   std::vector<uint8_t> saved;
   production.save_to_memory(saved);
 }
@@ -184,7 +251,9 @@ void fuzz_project_loader(const uint8_t* data, size_t size) {
 void fuzz_resource_archive(const uint8_t* data, size_t size) {
   ResourceArchiveC archive;
   if (!parse_resource_archive(data, size, archive)) return;
-  find_resource(archive, "DMO", "demo");
+  // The project inside is loaded as the player would.
+  if (const ResourceEntryC* project = find_resource(archive, "DMO", "demo"))
+    fuzz_project_loader(project->m_pData, project->m_uiSize);
   find_resource(archive, "MP3", "music");
   find_resource(archive, "DLL", "blurplugin.so");
   // Every byte an entry claims must lie inside the image.
@@ -221,8 +290,48 @@ void fuzz_asx_text(const uint8_t* data, size_t size) {
 }
 
 void fuzz_asx_stored(const uint8_t* data, size_t size) {
+  // Loaded into a project of two entries through the tool's import context,
+  // its file references resolved as `kalindro build` resolves them.
+  ProductionC production(&fuzz_registry());
+  production.reset();
+  production.get_file_list()->add_folder("a", nullptr);
+  production.get_file_list()->add_folder("b", nullptr);
+  ToolImportContextC context(production, empty_folder());
   AsxSceneC scene;
-  if (asx_read_stored_form(data, size, scene, nullptr) != STATUS_OK) return;
+  const uint32_t status = asx_read_stored_form(data, size, scene, &context);
+  for (const ToolImportContextC::EntryReferenceC& reference : context.take_references())
+    *reference.m_ppSlot = production.get_file_list()->get_handle(reference.m_i32Index);
+  if (status != STATUS_OK) return;
+  walk_scene(scene);
   std::vector<uint8_t> saved;
   asx_write_stored_form(scene, nullptr, saved);
+}
+
+void fuzz_asx_frame(const uint8_t* data, size_t size) {
+  AsxParserC parser;
+  parser.parse_text(std::string(reinterpret_cast<const char*>(data), size));
+  AsxSceneC scene;
+  scene.take_parsed(parser.get_scene(), "fuzz.asx", true);
+  FrameDeviceC* frame = frame_device();
+  if (!frame) return;
+  FileHandleC file;
+  file.set_importable(&scene);
+  AsxPlayerEffectC* player = new AsxPlayerEffectC();
+  const Vec2C position{32, 32}, extent{64, 64};
+  static_cast<Vec2ParamC*>(player->get_param_group(ASX_GROUP_TRANSFORM)->find_param(ASX_PARAM_POSITION))
+      ->set_value(0, &position);
+  ParamGroupC* attributes = player->get_param_group(ASX_GROUP_ATTRIBUTES);
+  static_cast<Vec2ParamC*>(attributes->find_param(ASX_PARAM_SIZE))->set_value(0, &extent);
+  static_cast<FileParamC*>(attributes->find_param(ASX_PARAM_SCENE))->set_file(0, &file);
+  OpenGLDeviceC& device = *frame->m_pDevice;
+  device.activate();
+  device.begin_draw();
+  device.clear_device(CLEAR_COLOR | CLEAR_DEPTH, {0, 0, 0, 1}, 1.0f, 0);
+  device.begin_effects();
+  player->eval_and_draw(0, &frame->m_rDevices, nullptr);
+  device.end_effects();
+  device.end_draw();
+  glFinish();
+  player->release();
+  file.set_importable(nullptr);
 }

@@ -32,10 +32,12 @@ const FuzzTargetC* find_fuzz_target(const std::string& name);
 // player's folder scan does).
 void fuzz_initialize();
 
-// A whole project file from memory, loaded, saved back and released.
+// A whole project file from memory, loaded (file references patched), its
+// scenes' nodes walked, saved back and released.
 void fuzz_project_loader(const uint8_t* data, size_t size);
 // An executable image with the resource archive at its end; the player's
-// resources are looked up and every entry's bytes are read.
+// resources are looked up, every entry's bytes are read and the project
+// among them is loaded as fuzz_project_loader loads one.
 void fuzz_resource_archive(const uint8_t* data, size_t size);
 // An image importer's stored payload: the settings block the importer stores
 // (its fixed size), then the picture file's bytes; loaded as a project holds
@@ -50,6 +52,11 @@ void fuzz_description(const uint8_t* data, size_t size);
 // A scene text file, parsed, taken over by a scene, saved in stored form and
 // loaded back.
 void fuzz_asx_text(const uint8_t* data, size_t size);
-// A scene file in stored form (signature and chunks), loaded and saved back;
-// seeded from scene text files, turned into their stored form.
+// A scene file in stored form (signature and chunks), loaded into a project
+// through the tool's import context with its file references resolved, its
+// nodes walked, and saved back; seeded from scene text files, turned into
+// their stored form.
 void fuzz_asx_stored(const uint8_t* data, size_t size);
+// A scene text file, parsed and drawn for one frame by an "ASX Player" into a
+// small hidden window (needs a display; without one only parsed).
+void fuzz_asx_frame(const uint8_t* data, size_t size);

@@ -22,6 +22,33 @@ void write_list_chunk(ChunkWriterC* writer, uint32_t id, const std::vector<T>& i
   writer->end_chunk();
 }
 
+// Up to this many faces at one vertex, each face's normal sums the others'
+// pairwise in index order; past it, per distinct mask (the same sums up to
+// rounding).
+constexpr size_t SMOOTH_PAIRWISE_FACES = 256;
+
+// The faces at one vertex summed per distinct smoothing mask first, so each
+// face adds the sums of the masks sharing a bit with its own: the cost is the
+// square of the distinct masks, not of the faces (a fan of many faces round
+// one vertex).
+void smooth_by_mask(const std::vector<int32_t>& masks, const std::vector<Vec3C>& normals, std::vector<Vec3C>& sums) {
+  std::vector<int32_t> distinct = masks;
+  std::sort(distinct.begin(), distinct.end());
+  distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+  const auto slot = [&](int32_t mask) {
+    return static_cast<size_t>(std::lower_bound(distinct.begin(), distinct.end(), mask) - distinct.begin());
+  };
+  std::vector<Vec3C> per_mask(distinct.size());
+  for (size_t a = 0; a < masks.size(); ++a) per_mask[slot(masks[a])] += normals[a];
+  std::vector<Vec3C> shared(distinct.size());
+  for (size_t i = 0; i < distinct.size(); ++i) {
+    for (size_t j = 0; j < distinct.size(); ++j)
+      if ((distinct[i] & distinct[j]) != 0) shared[i] += per_mask[j];
+  }
+  sums.resize(masks.size());
+  for (size_t a = 0; a < masks.size(); ++a) sums[a] = normals[a] + shared[slot(masks[a])];
+}
+
 }  // namespace
 
 void AsxMeshC::compute_normals() {
@@ -80,13 +107,17 @@ void AsxMeshC::compute_normals() {
       masks.push_back(get_smoothing_group(face));
       normals.push_back(m_rFaceNormals[static_cast<size_t>(face)]);
     }
-    // Each sum still adds its terms in index order; running the sums side
-    // by side only lets them proceed without waiting on one another.
     const size_t k = end - start;
-    sums.assign(normals.begin(), normals.end());
-    for (size_t b = 0; b < k; ++b) {
-      for (size_t a = 0; a < k; ++a)
-        if ((masks[b] & masks[a]) != 0) sums[a] += normals[b];
+    if (k <= SMOOTH_PAIRWISE_FACES) {
+      // Each sum still adds its terms in index order; running the sums side
+      // by side only lets them proceed without waiting on one another.
+      sums.assign(normals.begin(), normals.end());
+      for (size_t b = 0; b < k; ++b) {
+        for (size_t a = 0; a < k; ++a)
+          if ((masks[b] & masks[a]) != 0) sums[a] += normals[b];
+      }
+    } else {
+      smooth_by_mask(masks, normals, sums);
     }
     for (size_t a = 0; a < k; ++a) m_rIndexNormals[order[start + a]] = sums[a].normalized();
     start = end;

@@ -1,8 +1,10 @@
 #include "asx/asx_node.h"
 
 #include <cctype>
+#include <unordered_set>
 
 #include "asx/asx_attribute_group.h"
+#include "asx/asx_tree_places.h"
 #include "io/chunk_loop.h"
 #include "io/chunk_reader.h"
 #include "io/chunk_writer.h"
@@ -21,20 +23,6 @@ bool equal_ignoring_case(const char* a, const char* b) {
     if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b))) return false;
   }
   return *a == *b;
-}
-
-const AsxNodeC* find_by_name(const AsxNodeC* node, const std::string& name) {
-  if (node->get_name() == name) return node;
-  for (int i = 0; i < node->get_child_count(); ++i) {
-    if (const AsxNodeC* found = find_by_name(node->get_child(i), name)) return found;
-  }
-  return nullptr;
-}
-
-int count_nodes(const AsxNodeC* node) {
-  int n = 1;
-  for (int i = 0; i < node->get_child_count(); ++i) n += count_nodes(node->get_child(i));
-  return n;
 }
 
 }  // namespace
@@ -98,21 +86,17 @@ void AsxNodeC::remove_file_ref(int i) {
 }
 
 Vec3C AsxNodeC::get_world_offset(std::span<AsxNodeC* const> roots, int32_t time) const {
-  int nodes = 0;
-  for (const AsxNodeC* root : roots) {
-    if (root) nodes += count_nodes(root);
-  }
-  return world_offset(roots, time, nodes);
+  return get_world_offset(AsxNodeNamesC(roots), time);
 }
 
-Vec3C AsxNodeC::world_offset(std::span<AsxNodeC* const> roots, int32_t time, int budget) const {
+Vec3C AsxNodeC::get_world_offset(const AsxNodeNamesC& names, int32_t time) const {
+  // Followed without recursion; a parent met again closes a loop.
   Vec3C offset = get_own_offset(time);
-  if (m_sParentName.empty() || budget <= 0) return offset;
-  for (const AsxNodeC* root : roots) {
-    if (!root) continue;
-    if (const AsxNodeC* parent = find_by_name(root, m_sParentName)) {
-      return offset + parent->world_offset(roots, time, budget - 1);
-    }
+  std::unordered_set<const AsxNodeC*> met{this};
+  for (const AsxNodeC* node = this; !node->m_sParentName.empty();) {
+    node = names.find(node->m_sParentName);
+    if (!node || !met.insert(node).second) break;
+    offset = offset + node->get_own_offset(time);
   }
   return offset;
 }

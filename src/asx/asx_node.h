@@ -14,6 +14,7 @@
 #include "math/vec.h"
 
 class AsxAttributeGroupC;
+class AsxNodeNamesC;
 class AsxSceneC;
 class ChunkReaderC;
 class ChunkWriterC;
@@ -80,9 +81,11 @@ class AsxNodeC {
 
   // Own position part plus the world offset of the parent found by name
   // (depth-first through `roots`, each root before its children). Only
-  // positions add up. A chain of parents that loops back is followed no
-  // further than there are nodes.
+  // positions add up. A chain of parents that loops back counts each node
+  // of the loop once.
   Vec3C get_world_offset(std::span<AsxNodeC* const> roots, int32_t time) const;
+  // The same with the names looked up in `names` (built once per tree).
+  Vec3C get_world_offset(const AsxNodeNamesC& names, int32_t time) const;
 
   virtual uint32_t save(ChunkWriterC* writer) = 0;
   virtual uint32_t load(ChunkReaderC* reader) = 0;
@@ -101,8 +104,6 @@ class AsxNodeC {
   uint32_t load_base(ChunkReaderC* reader);
 
  private:
-  Vec3C world_offset(std::span<AsxNodeC* const> roots, int32_t time, int budget) const;
-
   std::vector<std::unique_ptr<AsxNodeC>> m_rChildren;
   std::string m_sName;
   std::string m_sParentName;

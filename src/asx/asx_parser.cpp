@@ -456,19 +456,7 @@ void AsxParserC::read_light() {
 
 // ---- the node tree -------------------------------------------------------------------
 
-AsxNodeC* AsxParserC::find_node(const std::string& name) const {
-  // Depth first, each root before its children, without recursion.
-  std::vector<AsxNodeC*> stack;
-  const auto roots = m_rScene.get_roots();
-  for (auto it = roots.rbegin(); it != roots.rend(); ++it) stack.push_back(*it);
-  while (!stack.empty()) {
-    AsxNodeC* node = stack.back();
-    stack.pop_back();
-    if (node->get_name() == name) return node;
-    for (int i = node->get_child_count() - 1; i >= 0; --i) stack.push_back(node->get_child(i));
-  }
-  return nullptr;
-}
+AsxNodeC* AsxParserC::find_node(const std::string& name) const { return m_rNamed.find(name); }
 
 void AsxParserC::link_node(AsxNodeC* node, AsxNodeC* group_head) {
   const std::string& parent_name = node->get_parent_name();
@@ -479,14 +467,13 @@ void AsxParserC::link_node(AsxNodeC* node, AsxNodeC* group_head) {
   }
   // Every walk over the tree recurses: a chain deeper than the limit goes on
   // from a new root.
-  const auto depth = parent ? m_rDepths.find(parent) : m_rDepths.end();
-  const int below = depth == m_rDepths.end() ? 0 : depth->second + 1;
-  if (parent && below < ASX_MAX_TREE_DEPTH) {
+  if (parent && m_rPlaces.depth(parent) + 1 < ASX_MAX_TREE_DEPTH) {
     parent->add_child(node);
-    m_rDepths[node] = below;
-    return;
+  } else {
+    if (parent) debug_printf("ASX parser: \"%s\" is too deep in the tree; kept as a root\n", node->get_name().c_str());
+    m_rScene.add_root(node);
+    parent = nullptr;
   }
-  if (parent) debug_printf("ASX parser: \"%s\" is too deep in the tree; kept as a root\n", node->get_name().c_str());
-  m_rScene.add_root(node);
-  m_rDepths[node] = 0;
+  m_rPlaces.place(node, parent);
+  m_rNamed.offer(node->get_name(), node, m_rPlaces);
 }

@@ -118,9 +118,11 @@ class AsxParserC {
   bool m_bWarnedTimeBase = false;
   int32_t m_i32Version = 0;
   AsxSceneC m_rScene;
-  // Depth of each linked node, so the tree never grows deeper than the
-  // walks over it can go.
-  std::unordered_map<const AsxNodeC*, int> m_rDepths;
+  // Where each linked node sits, so the tree never grows deeper than the
+  // walks over it can go, and the first node of each name (depth first) a
+  // parent name finds, without a search.
+  AsxTreePlacesC m_rPlaces;
+  AsxFirstNodesC<std::string> m_rNamed;
   int32_t m_i32FrameSpeed = 0;
   int32_t m_i32TicksPerFrame = 0;
   int32_t m_i32FirstFrame = 0;

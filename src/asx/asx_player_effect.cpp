@@ -293,5 +293,5 @@ void AsxPlayerEffectC::eval_and_draw(int32_t t, DeviceListC* devices, TimeBaseC*
   s.m_rFog = {m_eFogMode, m_cFog, m_f32FogDensity, m_f32FogStart, m_f32FogEnd};
   s.m_pRender = m_pRender;
   draw_scene(*scene, s, viewport, m_af32ModelView);
-  m_vEye = m_pCamera->get_position() + m_pCamera->get_world_offset(scene->get_roots(), m_i32SceneTicks);
+  m_vEye = m_pCamera->get_position() + m_pCamera->get_world_offset(scene->get_node_names(), m_i32SceneTicks);
 }

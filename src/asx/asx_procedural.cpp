@@ -4,6 +4,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 
@@ -173,7 +174,10 @@ std::vector<Vec3C> AsxPNoiseC::build_points(CrtRandomC& random) const {
 
 void AsxPNoiseC::for_each_point(CrtRandomC& random, FunctionRefC<void(const Vec3C&)> visit) const {
   random.seed(static_cast<uint32_t>(m_i32Seed));
-  for (int32_t n = 0; n < m_i32Density; ++n) {
+  // A keyed density near 2^31 would freeze playback: no more points than
+  // ASX_PNOISE_MAX_POINTS are drawn (the first ones, so sane clouds are whole).
+  const int32_t density = std::min(m_i32Density, ASX_PNOISE_MAX_POINTS);
+  for (int32_t n = 0; n < density; ++n) {
     float sign[3];
     for (float& s : sign) s = (random.next() & 1) ? -1.0f : 1.0f;
     const float g1 = static_cast<float>(random.next());

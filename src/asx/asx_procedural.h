@@ -19,6 +19,11 @@
 #include "math/color.h"
 #include "math/vec.h"
 
+// What one procedural object draws at most a frame, whatever its (keyable)
+// settings ask: a stream's flares times threads, a point cloud's density.
+constexpr int32_t ASX_STREAM_MAX_SPRITES = 1 << 18;
+constexpr int32_t ASX_PNOISE_MAX_POINTS = 1 << 20;
+
 class CrtRandomC;
 class FileHandleC;
 class ParameterC;

@@ -2,6 +2,7 @@
 // sprites flowing along z.
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "asx/asx_draw_context.h"
@@ -155,11 +156,16 @@ void AsxStreamC::for_each_quad(int32_t time, const Vec3C& right, const Vec3C& up
   // The flow wraps at ten times the length; below 0.1 there is nothing to
   // wrap at, and every sprite stays at the start.
   const double wrap = std::trunc(10.0 * static_cast<double>(m_f32Length));
+  // Keyed settings can ask for billions of sprites; no more are drawn than
+  // ASX_STREAM_MAX_SPRITES (each thread's first flares, so any sane stream
+  // is drawn whole).
+  const int32_t threads = std::min(m_i32Threads, ASX_STREAM_MAX_SPRITES);
+  const int32_t flares = threads > 0 ? std::min(m_i32Flares, ASX_STREAM_MAX_SPRITES / threads) : 0;
   // More threads than the offset table has rows start the table again.
-  for (int32_t j = 0; j < m_i32Threads; ++j) {
+  for (int32_t j = 0; j < threads; ++j) {
     const Vec2C table = stream_thread_offset(j);
     const Vec3C offset{table.x * r, 0.0f, table.y * r};
-    for (int32_t i = 0; i < m_i32Flares; ++i) {
+    for (int32_t i = 0; i < flares; ++i) {
       const float g1 = static_cast<float>(random.next());
       const float g2 = static_cast<float>(random.next());
       const float g3 = static_cast<float>(random.next());

@@ -82,9 +82,11 @@ void set_up_lights(AsxSceneC& scene, const AsxDrawContextC& dc) {
       glDisable(id);
       continue;
     }
-    glLightf(id, GL_CONSTANT_ATTENUATION, light->get_constant_attenuation());
-    glLightf(id, GL_LINEAR_ATTENUATION, light->get_linear_attenuation());
-    glLightf(id, GL_QUADRATIC_ATTENUATION, light->get_quadratic_attenuation());
+    // GL refuses negative attenuations (GL_INVALID_VALUE); a crafted or keyed
+    // one (or NaN) draws as no attenuation of that order.
+    glLightf(id, GL_CONSTANT_ATTENUATION, std::max(0.0f, light->get_constant_attenuation()));
+    glLightf(id, GL_LINEAR_ATTENUATION, std::max(0.0f, light->get_linear_attenuation()));
+    glLightf(id, GL_QUADRATIC_ATTENUATION, std::max(0.0f, light->get_quadratic_attenuation()));
     const RgbaColorC& d = light->get_diffuse();
     const float k = light->get_intensity();
     const float diffuse[4] = {d.r * k, d.g * k, d.b * k, 1.0f};
@@ -329,7 +331,7 @@ void draw_scene(AsxSceneC& scene, const AsxSceneSettingsC& s, ViewportInterfaceC
     s.m_pRender->apply();
   }
   glMatrixMode(GL_MODELVIEW);
-  const Vec3C offset = camera->get_world_offset(scene.get_roots(), dc.m_i32SceneTicks);
+  const Vec3C offset = camera->get_world_offset(scene.get_node_names(), dc.m_i32SceneTicks);
   look_at(camera->get_position() + offset, camera->get_target() + offset, {0.0f, 0.0f, 1.0f}, camera->get_roll());
   if (model_view) glGetFloatv(GL_MODELVIEW_MATRIX, model_view);
   apply_fog(s.m_rFog);

@@ -74,6 +74,7 @@ void AsxSceneC::restore_from(const EditObjectC* other) {
   const auto* o = static_cast<const AsxSceneC*>(other);
   m_sPath = o->m_sPath;
   m_bRefsBuilt = o->m_bRefsBuilt;
+  m_pNames.reset();
   m_rRefFiles = o->m_rRefFiles;
   m_rMaterials = o->m_rMaterials;
   m_rMeshes = o->m_rMeshes;
@@ -96,6 +97,11 @@ void AsxSceneC::build_refs(const AsxNodeC* node) const {
     if (material && material->get_texture_file()) m_rRefFiles.push_back(material->get_texture_file());
   }
   for (int i = 0; i < node->get_child_count(); ++i) build_refs(node->get_child(i));
+}
+
+const AsxNodeNamesC& AsxSceneC::get_node_names() const {
+  if (!m_pNames) m_pNames = std::make_unique<AsxNodeNamesC>(m_rRoots);
+  return *m_pNames;
 }
 
 int AsxSceneC::get_reference_file_count() const {
@@ -167,6 +173,7 @@ void AsxSceneC::number_all_nodes() {
   int32_t counter = 0;
   for (AsxNodeC* root : m_rRoots) number_nodes(root, counter);
   m_bRefsBuilt = false;
+  m_pNames.reset();
 }
 
 void AsxSceneC::take_parsed(AsxSceneC& parsed, const std::string& path, bool file_attributes, bool renumber) {
@@ -205,6 +212,7 @@ void AsxSceneC::take_parsed(AsxSceneC& parsed, const std::string& path, bool fil
     for (AsxNodeC* root : m_rRoots) collect_pre_order(root, nodes);
     for (AsxNodeC* node : nodes) node->set_scene(this);
     m_bRefsBuilt = false;
+    m_pNames.reset();
   }
   // Cameras and lights pointed at the scene they were made in.
   for (AsxCameraC* camera : m_rCameras) camera->set_scene(this);
@@ -244,36 +252,20 @@ uint32_t AsxSceneC::save(ChunkWriterC* writer) {
   return writer->get_status();
 }
 
-void AsxSceneC::register_loaded(AsxNodeC* node) {
-  const auto [it, added] = m_rLoadNodes.emplace(node->get_index(), node);
-  if (!added) it->second = nullptr;
-}
-
 void AsxSceneC::attach(AsxNodeC* node, int32_t parent) {
-  if (parent != -1) {
-    AsxNodeC* found = nullptr;
-    const auto known = m_rLoadNodes.find(parent);
-    if (known != m_rLoadNodes.end() && known->second) {
-      found = known->second;
-    } else if (known != m_rLoadNodes.end()) {
-      for (AsxNodeC* root : m_rRoots)
-        if ((found = find_node_by_index(root, parent))) break;
+  AsxNodeC* found = parent != -1 ? m_rLoadNodes.find(parent) : nullptr;
+  if (found) {
+    if (m_rLoadPlaces.depth(found) + 1 < ASX_MAX_TREE_DEPTH) {
+      found->add_child(node);
+      m_rLoadPlaces.place(node, found);
+      m_rLoadNodes.offer(node->get_index(), node, m_rLoadPlaces);
+      return;
     }
-    if (found) {
-      const auto depth = m_rLoadDepths.find(parent);
-      const int below = (depth == m_rLoadDepths.end() ? 0 : depth->second) + 1;
-      if (below < ASX_MAX_TREE_DEPTH) {
-        found->add_child(node);
-        m_rLoadDepths[node->get_index()] = below;
-        register_loaded(node);
-        return;
-      }
-      debug_printf("ASX scene: node %d is too deep below node %d; kept as a root\n", node->get_index(), parent);
-    }
+    debug_printf("ASX scene: node %d is too deep below node %d; kept as a root\n", node->get_index(), parent);
   }
   m_rRoots.push_back(node);
-  m_rLoadDepths[node->get_index()] = 0;
-  register_loaded(node);
+  m_rLoadPlaces.place(node, nullptr);
+  m_rLoadNodes.offer(node->get_index(), node, m_rLoadPlaces);
 }
 
 namespace {
@@ -305,12 +297,13 @@ uint32_t AsxSceneC::load_node(ChunkReaderC* reader, AsxNodeC* node) {
 
 uint32_t AsxSceneC::load(ChunkReaderC* reader) {
   m_bRefsBuilt = false;
-  m_rLoadDepths.clear();
+  m_pNames.reset();
+  m_rLoadPlaces.clear();
   m_rLoadNodes.clear();
-  for (AsxNodeC* root : m_rRoots) m_rLoadDepths[root->get_index()] = 0;
+  m_rLoadPlaces.place_trees(m_rRoots);
   std::vector<AsxNodeC*> present;
   for (AsxNodeC* root : m_rRoots) collect_pre_order(root, present);
-  for (AsxNodeC* node : present) register_loaded(node);
+  for (AsxNodeC* node : present) m_rLoadNodes.offer(node->get_index(), node, m_rLoadPlaces);
   const uint32_t status = read_chunks(reader, [&](uint32_t id, uint32_t version) -> uint32_t {
     switch (id) {
       case CHUNK_HEAD: {
@@ -341,7 +334,7 @@ uint32_t AsxSceneC::load(ChunkReaderC* reader) {
         return STATUS_OK;
     }
   });
-  m_rLoadDepths.clear();
+  m_rLoadPlaces.clear();
   m_rLoadNodes.clear();
   return status;
 }

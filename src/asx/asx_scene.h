@@ -7,6 +7,7 @@
 // Ownership: the scene owns every list's objects (mesh 0, the empty mesh,
 // included), except an undo copy, which shares its source's.
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <unordered_map>
@@ -17,6 +18,7 @@
 #include "asx/asx_material.h"
 #include "asx/asx_mesh.h"
 #include "asx/asx_node.h"
+#include "asx/asx_tree_places.h"
 #include "plugin/class_desc.h"
 #include "plugin/imported_file.h"
 
@@ -71,6 +73,9 @@ class AsxSceneC : public ImportableC {
   int get_root_count() const { return static_cast<int>(m_rRoots.size()); }
   AsxNodeC* get_root(int i) const { return at(m_rRoots, i); }
   std::span<AsxNodeC* const> get_roots() const { return m_rRoots; }
+  // Parent names resolved over the roots, built on first request after each
+  // import, load or added root.
+  const AsxNodeNamesC& get_node_names() const;
   int get_camera_count() const { return static_cast<int>(m_rCameras.size()); }
   AsxCameraC* get_camera(int i) const { return at(m_rCameras, i); }
   int get_material_count() const { return static_cast<int>(m_rMaterials.size()); }
@@ -85,7 +90,10 @@ class AsxSceneC : public ImportableC {
   void set_path(const std::string& path) { m_sPath = path; }
 
   // Building a scene (the importer, tests); each takes ownership.
-  void add_root(AsxNodeC* node) { m_rRoots.push_back(node); }
+  void add_root(AsxNodeC* node) {
+    m_rRoots.push_back(node);
+    m_pNames.reset();
+  }
   void add_camera(AsxCameraC* camera) { m_rCameras.push_back(camera); }
   void add_material(AsxMaterialC* material) { m_rMaterials.push_back(material); }
   void add_mesh(AsxMeshC* mesh) { m_rMeshes.push_back(mesh); }
@@ -117,17 +125,16 @@ class AsxSceneC : public ImportableC {
   void save_node(ChunkWriterC* writer, AsxNodeC* node, int32_t parent);
   uint32_t load_node(ChunkReaderC* reader, AsxNodeC* node);
   void attach(AsxNodeC* node, int32_t parent);
-  // Depth of each node number attached during the current load.
-  std::unordered_map<int32_t, int> m_rLoadDepths;
-  // The node of each number during a load, so a parent is found without a
-  // walk over the tree; numbers held by more than one node (-1 here) are
-  // searched as the tree orders them.
-  std::unordered_map<int32_t, AsxNodeC*> m_rLoadNodes;
-  void register_loaded(AsxNodeC* node);
+  // During a load: where each node sits (its depth is what the limit is
+  // checked against), and the node a parent number names, the first of that
+  // number in depth-first order.
+  AsxTreePlacesC m_rLoadPlaces;
+  AsxFirstNodesC<int32_t> m_rLoadNodes;
   void build_refs(const AsxNodeC* node) const;
 
   std::string m_sPath;
   mutable bool m_bRefsBuilt = false;
+  mutable std::unique_ptr<AsxNodeNamesC> m_pNames;
   mutable std::vector<FileHandleC*> m_rRefFiles;
   std::vector<AsxMaterialC*> m_rMaterials;
   std::vector<AsxMeshC*> m_rMeshes;

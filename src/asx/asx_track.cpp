@@ -58,7 +58,8 @@ uint32_t AsxTrackC<KeyT>::load(ChunkReaderC* reader) {
                   const uint32_t result = key->load(reader, reader->get_chunk_size());
                   if (result == STATUS_OK) m_rKeys.push_back(std::move(key));
                   return result;
-                }}});
+                },
+                CHUNK_REPEATS}});
   sort_keys();
   prepare_loaded();
   return status;

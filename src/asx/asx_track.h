@@ -111,7 +111,9 @@ AsxSegmentC locate_segment(const std::vector<std::unique_ptr<KeyT>>& keys, int32
   while (keys[static_cast<size_t>(i)]->get_time() <= t) ++i;
   const KeyT& k0 = *keys[static_cast<size_t>(i - 1)];
   const KeyT& k1 = *keys[static_cast<size_t>(i)];
-  const float u = static_cast<float>(t - k0.get_time()) / static_cast<float>(k1.get_time() - k0.get_time());
+  // Key times may lie at both ends of the tick range: spans in 64 bits.
+  const int64_t span = static_cast<int64_t>(k1.get_time()) - k0.get_time();
+  const float u = static_cast<float>(t - k0.get_time()) / static_cast<float>(span);
   return {true, i, ease(u, k0.get_ease_out(), k1.get_ease_in())};
 }
 

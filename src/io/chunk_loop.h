@@ -8,6 +8,10 @@
 //  - the loop stops at the first begin_chunk that is not STATUS_OK;
 //    STATUS_END there is normal completion and gives STATUS_OK, anything else
 //    is returned as the error.
+// A chunk a loader lists is read once: a repeat of it is skipped (with a
+// debug message) unless the loader marks the chunk as one of a list. Loaders
+// size their lists and register file-patch slots from the first occurrence,
+// and nothing later may move that storage.
 #include <cstdint>
 #include <initializer_list>
 
@@ -19,7 +23,12 @@ struct ChunkHandlerC {
   std::initializer_list<uint32_t> m_rVersions;
   // Called with the chunk open and the position at its payload.
   FunctionRefC<uint32_t(uint32_t version)> m_rRead;
+  // Chunks that make up a list (keys, layers, effects) come many times.
+  bool m_bRepeats = false;
 };
+
+// The last field of a handler whose chunk may come many times.
+constexpr bool CHUNK_REPEATS = true;
 
 uint32_t read_chunks(ChunkReaderC* reader, std::initializer_list<ChunkHandlerC> handlers);
 

@@ -371,10 +371,12 @@ uint32_t AnimTrackC::load(ChunkReaderC* reader) {
        {TRACK_CHUNK_KEYFRAME, {1},
         [&](uint32_t) -> uint32_t {
           return m_i32KeyType == KEY_TYPE_FILE ? STATUS_OK : append(new KeyframeC(m_i32Components));
-        }},
+        },
+        CHUNK_REPEATS},
        {TRACK_CHUNK_FILE_KEY, {1}, [&](uint32_t) -> uint32_t {
           return m_i32KeyType == KEY_TYPE_FILE ? append(new FileKeyC()) : STATUS_OK;
-        }}});
+        },
+        CHUNK_REPEATS}});
   if (status != STATUS_OK) return status;
   sort_keys();
   update_tangents();

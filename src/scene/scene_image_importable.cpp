@@ -90,7 +90,10 @@ void SceneImageImportableC::update(int file_time, DeviceListC* devices, TimeBase
   SceneImagePoolC* pool = join_pool(devices);
   pool->rebuild();
   const CompositionC* composition = get_scene_composition();
-  RenderBufferC* buffer = pool->get_buffer(m_i32PoolIndex);
+  // Never the buffer an enclosing draw is drawing into (shown inside a
+  // composition that is itself drawn into a picture of this size).
+  m_i32PoolSlot = pool->acquire(m_i32PoolIndex);
+  RenderBufferC* buffer = pool->get_buffer(m_i32PoolIndex, m_i32PoolSlot);
   if (!composition || !buffer) return;
   DeviceDriverC* device = devices ? devices->find_by_family(ClassFamilyIdC(FAMILY_DEVICE_DRIVER)) : nullptr;
   draw_composition_into(device, buffer, *composition, file_time, devices, time_base);
@@ -116,13 +119,19 @@ float SceneImageImportableC::get_height() const {
   return composition ? static_cast<float>(composition->get_height()) : 0.0f;
 }
 
+RenderBufferC* SceneImageImportableC::shown_buffer() const {
+  if (!m_pPool) return nullptr;
+  RenderBufferC* drawn = m_pPool->get_buffer(m_i32PoolIndex, m_i32PoolSlot);
+  return drawn ? drawn : m_pPool->get_buffer(m_i32PoolIndex);
+}
+
 bool SceneImageImportableC::has_picture() const {
-  const RenderBufferC* buffer = m_pPool ? m_pPool->get_buffer(m_i32PoolIndex) : nullptr;
+  const RenderBufferC* buffer = shown_buffer();
   return buffer && buffer->get_tag() == 0;
 }
 
 void SceneImageImportableC::bind_texture(DeviceDriverC* device, uint32_t flags) {
-  if (RenderBufferC* buffer = m_pPool ? m_pPool->get_buffer(m_i32PoolIndex) : nullptr) {
+  if (RenderBufferC* buffer = shown_buffer()) {
     buffer->bind_texture(device, static_cast<int>(flags));
   }
 }

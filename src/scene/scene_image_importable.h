@@ -16,6 +16,7 @@
 #include "plugin/imported_file.h"
 
 class CompositionC;
+class RenderBufferC;
 class SceneImagePoolC;
 
 class SceneImageImportableC : public ImportableC, public TextureSourceC {
@@ -78,7 +79,10 @@ class SceneImageImportableC : public ImportableC, public TextureSourceC {
   CompositionC* get_scene_composition() const;
   // The entry of the pool's table this picture draws into; -1 for none.
   int32_t get_pool_index() const { return m_i32PoolIndex; }
-  void set_pool_index(int32_t index) { m_i32PoolIndex = index; }
+  void set_pool_index(int32_t index) {
+    m_i32PoolIndex = index;
+    m_i32PoolSlot = 0;
+  }
   // Null until the first initialize or update.
   SceneImagePoolC* get_pool() const { return m_pPool; }
 
@@ -86,9 +90,13 @@ class SceneImageImportableC : public ImportableC, public TextureSourceC {
   // The pool of `devices`, joining it (and leaving another) when needed.
   SceneImagePoolC* join_pool(DeviceListC* devices);
 
+  // The buffer the last update drew into (its slot of the pool's entry).
+  RenderBufferC* shown_buffer() const;
+
   FileHandleC* m_pSceneFile = nullptr;
   std::string m_sName;
   int32_t m_i32PoolIndex = -1;
+  int32_t m_i32PoolSlot = 0;
   SceneImagePoolC* m_pPool = nullptr;
   std::string m_sInfo;
 };

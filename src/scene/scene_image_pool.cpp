@@ -9,6 +9,7 @@
 #include "scene/scene_image_importable.h"
 #include "timeline/composition.h"
 #include "timeline/device_list.h"
+#include "timeline/draw_layers.h"
 
 namespace {
 
@@ -70,6 +71,8 @@ void SceneImagePoolC::release_buffers(std::vector<EntryC>& entries) {
   for (EntryC& entry : entries) {
     if (entry.m_pBuffer) entry.m_pBuffer->release();
     entry.m_pBuffer = nullptr;
+    for (RenderBufferC* spare : entry.m_vSpares) spare->release();
+    entry.m_vSpares.clear();
   }
 }
 
@@ -103,6 +106,7 @@ void SceneImagePoolC::rebuild() {
     });
     if (old == m_vEntries.end()) continue;
     entry.m_pBuffer = old->m_pBuffer;
+    entry.m_vSpares = std::move(old->m_vSpares);
     m_vEntries.erase(old);
   }
   release_buffers(m_vEntries);
@@ -131,7 +135,26 @@ const SceneImagePoolC::EntryC* SceneImagePoolC::get_entry(int index) const {
   return index >= 0 && index < get_entry_count() ? &m_vEntries[static_cast<size_t>(index)] : nullptr;
 }
 
-RenderBufferC* SceneImagePoolC::get_buffer(int index) const {
+RenderBufferC* SceneImagePoolC::get_buffer(int index, int slot) const {
   const EntryC* entry = get_entry(index);
-  return entry ? entry->m_pBuffer : nullptr;
+  if (!entry || slot < 0 || slot > static_cast<int>(entry->m_vSpares.size())) return nullptr;
+  return slot == 0 ? entry->m_pBuffer : entry->m_vSpares[static_cast<size_t>(slot - 1)];
+}
+
+int SceneImagePoolC::acquire(int index) {
+  if (!get_entry(index)) return -1;
+  EntryC& entry = m_vEntries[static_cast<size_t>(index)];
+  if (!entry.m_pBuffer) return -1;
+  for (int slot = 0; slot <= static_cast<int>(entry.m_vSpares.size()); ++slot) {
+    if (!is_drawing_into(get_buffer(index, slot))) return slot;
+  }
+  DeviceDriverC* device = m_pDevices ? m_pDevices->find_by_family(ClassFamilyIdC(FAMILY_DEVICE_DRIVER)) : nullptr;
+  RenderBufferC* spare = device ? device->create_graphics_buffer() : nullptr;
+  if (!spare) return -1;
+  if (!spare->init(BUFFER_MODE_TEXTURE, entry.m_i32Width, entry.m_i32Height)) {
+    spare->release();
+    return -1;
+  }
+  entry.m_vSpares.push_back(spare);
+  return static_cast<int>(entry.m_vSpares.size());
 }

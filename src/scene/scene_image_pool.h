@@ -30,6 +30,10 @@ class SceneImagePoolC {
     RenderBufferC* m_pBuffer;  // owned; null when none could be made
     int32_t m_i32Width;
     int32_t m_i32Height;
+    // Owned buffers of the same size, made when a file of this size must be
+    // drawn while the buffer is the target of an enclosing draw (a picture
+    // shown inside a composition drawn into a picture of its size).
+    std::vector<RenderBufferC*> m_vSpares = {};
   };
 
   // The pool of `devices` (null is a list of its own), made on first use.
@@ -55,7 +59,11 @@ class SceneImagePoolC {
   int get_entry_count() const { return static_cast<int>(m_vEntries.size()); }
   // Null out of range.
   const EntryC* get_entry(int index) const;
-  RenderBufferC* get_buffer(int index) const;
+  // Slot 0 is the entry's buffer, slot s + 1 its spare s. Null out of range.
+  RenderBufferC* get_buffer(int index, int slot = 0) const;
+  // The first slot of entry `index` whose buffer no enclosing draw is
+  // drawing into, making a spare when every one is; -1 when there is none.
+  int acquire(int index);
 
  private:
   explicit SceneImagePoolC(DeviceListC* devices) : m_pDevices(devices) {}

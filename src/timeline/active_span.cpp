@@ -43,7 +43,7 @@ uint32_t ActiveSpanC::save(ChunkWriterC* writer) {
 uint32_t ActiveSpanC::load(ChunkReaderC* reader) {
   const uint32_t status = read_chunks(reader, {
       {SPAN_OFFSET_CHUNK, {1, 2}, [&](uint32_t version) { return load_offset(reader, version); }},
-      {SPAN_KEY_CHUNK, {1, 2}, [&](uint32_t) { return load_key(reader); }},
+      {SPAN_KEY_CHUNK, {1, 2}, [&](uint32_t) { return load_key(reader); }, CHUNK_REPEATS},
   });
   if (status == STATUS_OK) sort_keys();
   return status;

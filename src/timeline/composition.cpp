@@ -84,8 +84,8 @@ uint32_t CompositionC::load(ChunkReaderC* reader) {
       {COMPOSITION_HEADER_CHUNK, {1}, [&](uint32_t) { return load_header(reader); }},
       {COMPOSITION_EXTRA_CHUNK, {1}, [&](uint32_t) { return reader->read_i32(m_i32Extra); }},
       {COMPOSITION_COLOR_CHUNK, {1}, [&](uint32_t) { return load_color(reader); }},
-      {COMPOSITION_LAYER_CHUNK, {1}, [&](uint32_t) { return load_layer(reader); }},
-      {COMPOSITION_MARKER_CHUNK, {1}, [&](uint32_t) { return load_marker(reader); }},
+      {COMPOSITION_LAYER_CHUNK, {1}, [&](uint32_t) { return load_layer(reader); }, CHUNK_REPEATS},
+      {COMPOSITION_MARKER_CHUNK, {1}, [&](uint32_t) { return load_marker(reader); }, CHUNK_REPEATS},
   });
   if (status != STATUS_OK) return status;
   std::stable_sort(m_rMarkers.begin(), m_rMarkers.end(),

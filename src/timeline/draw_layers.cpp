@@ -1,6 +1,8 @@
 #include "timeline/draw_layers.h"
 
+#include <algorithm>
 #include <chrono>
+#include <vector>
 
 #include "device/device_driver.h"
 #include "device/render_buffer.h"
@@ -14,7 +16,11 @@ namespace {
 
 // Per thread: tools and tests may draw on several threads at once.
 thread_local int g_iNestingDepth = 0;
+// Compositions drawn since the outermost draw_layers of this frame began.
+thread_local int g_iFrameDraws = 0;
 thread_local EffectTimingSinkC* g_pTimingSink = nullptr;
+// The buffers enclosing draw_composition_into calls are drawing into.
+thread_local std::vector<const RenderBufferC*> g_rTargets;
 
 int64_t now_ns() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -48,6 +54,9 @@ EffectTimingSinkC* set_effect_timing_sink(EffectTimingSinkC* sink) {
 
 void draw_layers(const CompositionC& composition, int32_t time, DeviceListC* devices, TimeBaseC* time_base) {
   if (g_iNestingDepth >= MAX_COMPOSITION_NESTING) return;
+  if (g_iNestingDepth == 0) g_iFrameDraws = 0;
+  if (g_iFrameDraws >= MAX_COMPOSITION_DRAWS_PER_FRAME) return;
+  ++g_iFrameDraws;
   const NestingScopeC scope;
   for (int n = composition.get_layer_count() - 1; n >= 0; --n) {
     const TimelineLayerC* layer = composition.get_layer(n);
@@ -95,15 +104,21 @@ void draw_composition_frame(DeviceDriverC* device, const CompositionC& compositi
 
 bool draw_composition_into(DeviceDriverC* device, RenderBufferC* target, const CompositionC& composition, int32_t time,
                            DeviceListC* devices, TimeBaseC* time_base) {
-  if (!device || !target || target->get_tag() == 1) return false;
+  if (!device || !target || target->get_tag() == 1 || is_drawing_into(target)) return false;
   RenderBufferC* previous = device->set_render_target(target);
   auto* viewport = dynamic_cast<ViewportInterfaceC*>(device->query_interface(ClassFamilyIdC(FAMILY_VIEWPORT)));
   if (!viewport) {
     device->set_render_target(previous);
     return false;
   }
+  g_rTargets.push_back(target);
   draw_composition_frame(device, composition, time, devices, time_base, viewport);
+  g_rTargets.pop_back();
   device->flush();
   device->set_render_target(previous);
   return true;
+}
+
+bool is_drawing_into(const RenderBufferC* buffer) {
+  return std::find(g_rTargets.begin(), g_rTargets.end(), buffer) != g_rTargets.end();
 }

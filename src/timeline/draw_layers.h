@@ -17,13 +17,19 @@ class ViewportInterfaceC;
 // composition counts as 1). A composition that embeds itself, directly or
 // through others, draws down to this depth and no further.
 constexpr int MAX_COMPOSITION_NESTING = 6;
+// How many compositions one frame may draw in all (the top-level one
+// included). The depth limit alone lets k embeddings a level make about k^5
+// draws; past this count the frame's further embedded draws are skipped.
+constexpr int MAX_COMPOSITION_DRAWS_PER_FRAME = 1024;
 
 // One frame of a composition at song time t (ticks): layers from the last
 // index to the first, in each the effects from the last to the first, so
 // index 0 lands on top. A layer is drawn while its segment is active at t;
 // with L its offset, an effect while its own segment is active at t - L,
 // and with E the effect's offset it is called with local time t - L - E.
-// Null entries are skipped. Draws nothing beyond MAX_COMPOSITION_NESTING.
+// Null entries are skipped. Draws nothing beyond MAX_COMPOSITION_NESTING, nor
+// once the frame (counted from its outermost call) has drawn
+// MAX_COMPOSITION_DRAWS_PER_FRAME compositions.
 // Allocates nothing; runs every frame.
 void draw_layers(const CompositionC& composition, int32_t time, DeviceListC* devices, TimeBaseC* time_base);
 
@@ -58,6 +64,11 @@ void draw_composition_frame(DeviceDriverC* device, const CompositionC& compositi
 // viewport to the composition, draws, flushes it (a texture buffer updates
 // its texture) and makes the previous target current again. False, with
 // nothing drawn, when the buffer is unusable (tag 1) or the device offers no
-// viewport interface.
+// viewport interface, or when `target` is what an enclosing
+// draw_composition_into on this thread is drawing into (that frame would be
+// lost).
 bool draw_composition_into(DeviceDriverC* device, RenderBufferC* target, const CompositionC& composition, int32_t time,
                            DeviceListC* devices, TimeBaseC* time_base);
+
+// True while a draw_composition_into on this thread draws into `buffer`.
+bool is_drawing_into(const RenderBufferC* buffer);

@@ -63,7 +63,7 @@ uint32_t TimelineLayerC::save(ChunkWriterC* writer) {
 uint32_t TimelineLayerC::load(ChunkReaderC* reader) {
   return read_chunks(reader, {
       {LAYER_HEADER_CHUNK, {1}, [&](uint32_t) { return load_header(reader); }},
-      {LAYER_EFFECT_CHUNK, {1}, [&](uint32_t) { return load_effect(reader); }},
+      {LAYER_EFFECT_CHUNK, {1}, [&](uint32_t) { return load_effect(reader); }, CHUNK_REPEATS},
   });
 }
 

@@ -150,4 +150,35 @@ TEST(AsxMesh, NormalsMatchThePlainScanWithStrayIndicesAndShortMasks) {
   expect_plain_scan_normals(random_mesh(-4, 50, 90));
 }
 
+// Many faces round one vertex are summed per smoothing mask, not pairwise:
+// the same normals as the plain scan, up to rounding, for masks sharing bits
+// in every way (0 among them).
+TEST(AsxMesh, FanNormalsPerMaskMatchThePlainScan) {
+  AsxMeshC mesh;
+  const int faces = 600;
+  mesh.add_vertex({0, 0, 1});
+  for (int i = 0; i <= faces; ++i) {
+    const float a = 6.2831853f * static_cast<float>(i) / faces;
+    mesh.add_vertex({std::cos(a), std::sin(a), 0.1f * static_cast<float>(i % 7)});
+  }
+  const int32_t masks[] = {1, 2, 3, 0, 4, 6, static_cast<int32_t>(0x80000001u), -1};
+  for (int f = 0; f < faces; ++f) {
+    for (int32_t i : {0, f + 1, f + 2}) mesh.add_vertex_index(i);
+    mesh.add_smoothing_group(masks[f % 8]);
+  }
+  mesh.compute_normals();
+  for (int i = 0; i < mesh.get_index_count(); i += 3) {  // the centre's indices
+    const int32_t s = mesh.get_smoothing_group(i / 3);
+    Vec3C n = mesh.get_face_normal(i / 3);
+    for (int j = 0; j < mesh.get_index_count(); j += 3) {
+      if ((mesh.get_smoothing_group(j / 3) & s) != 0) n += mesh.get_face_normal(j / 3);
+    }
+    n = n.normalized();
+    const Vec3C got = mesh.get_index_normal(i);
+    ASSERT_NEAR(got.x, n.x, 1e-5f) << i;
+    ASSERT_NEAR(got.y, n.y, 1e-5f) << i;
+    ASSERT_NEAR(got.z, n.z, 1e-5f) << i;
+  }
+}
+
 }  // namespace

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "asx/asx_attribute_group.h"
 #include "asx/asx_camera.h"
 #include "asx/asx_object.h"
+#include "asx/asx_scene.h"
 #include "asx_test_support.h"
 #include "param/float_param.h"
 #include "param/parameter.h"
@@ -59,7 +62,52 @@ TEST(AsxNode, WorldOffsetParentLoop) {
   std::vector<AsxNodeC*> roots = {&root};
   const Vec3C a = root.get_world_offset(roots, 0);
   EXPECT_TRUE(std::isfinite(a.x));
-  EXPECT_EQ(root.get_child(1)->get_world_offset(roots, 0), Vec3C(0, 0, 4));  // 3 nodes: 1 own + 3 steps
+  EXPECT_EQ(a, Vec3C(1, 1, 0));  // A, then C, then A again closes the loop
+  EXPECT_EQ(root.get_child(1)->get_world_offset(roots, 0), Vec3C(0, 0, 1));  // S naming itself counts once
+}
+
+// Parent names in a scene of many nodes: loops end where they close, and
+// long chains are followed without recursion (each drawn frame follows the
+// camera's chain).
+TEST(AsxNode, WorldOffsetOverLongChainsAndLoops) {
+  constexpr int MANY = 100000;
+  struct CaseC {
+    const char* m_sName;
+    std::function<void(AsxSceneC&)> m_rBuild;
+    int m_iAskedRoot;
+    Vec3C m_vExpected;
+  };
+  const auto padding = [](AsxSceneC& scene) {
+    for (int i = 0; i < MANY; ++i) scene.add_root(object_at(("P" + std::to_string(i)).c_str(), "", {}));
+  };
+  const CaseC cases[] = {
+      {"a node naming itself, first among many",
+       [&](AsxSceneC& scene) {
+         scene.add_root(object_at("S", "S", {0, 0, 1}));
+         padding(scene);
+       },
+       0, {0, 0, 1}},
+      {"two nodes naming each other",
+       [&](AsxSceneC& scene) {
+         scene.add_root(object_at("A", "B", {1, 0, 0}));
+         scene.add_root(object_at("B", "A", {0, 1, 0}));
+         padding(scene);
+       },
+       0, {1, 1, 0}},
+      {"a chain of many names",
+       [&](AsxSceneC& scene) {
+         for (int i = 0; i < MANY; ++i) {
+           const std::string parent = i > 0 ? "N" + std::to_string(i - 1) : "";
+           scene.add_root(object_at(("N" + std::to_string(i)).c_str(), parent.c_str(), {1, 0, 0}));
+         }
+       },
+       MANY - 1, {MANY, 0, 0}},
+  };
+  for (const CaseC& c : cases) {
+    AsxSceneC scene;
+    c.m_rBuild(scene);
+    EXPECT_EQ(scene.get_root(c.m_iAskedRoot)->get_world_offset(scene.get_roots(), 0), c.m_vExpected) << c.m_sName;
+  }
 }
 
 TEST(AsxNode, ChildrenAndFileRefs) {

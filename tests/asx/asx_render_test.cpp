@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "asx/asx_procedural.h"
 #include "asx/asx_render.h"
 #include "asx_draw_support.h"
 #include "effects/border_group.h"
 #include "image/image_gl_support.h"
+#include "math/crt_random.h"
 #include "math/quaternion.h"
 #include "param/int_param.h"
 #include "platform/debug_output.h"
@@ -343,6 +345,53 @@ TEST(AsxRenderNumbers, QuaternionRotationAndShininess) {
     int32_t m_i32Expected;
   } shine[] = {{0.0f, 2}, {0.5f, 65}, {1.0f, 128}, {2.0f, 128}, {-1.0f, 0}};
   for (const auto& row : shine) EXPECT_EQ(shininess_of(row.m_f32Shine), row.m_i32Expected) << row.m_f32Shine;
+}
+
+}  // namespace
+
+namespace {
+
+// Crafted or keyed values that once froze or upset a frame: negative light
+// attenuations (GL_INVALID_VALUE), and procedural counts near 2^31 (billions
+// of GL calls). Each row draws a frame with GL reporting no error, and what
+// the procedural objects make stays within their caps.
+TEST_F(AsxDrawTest, CraftedValuesKeepTheFrameDrawable) {
+  constexpr int32_t HUGE = 0x7ffffff0;
+  struct RowC {
+    const char* m_sName;
+    int32_t m_i32Param;  // of the light's group
+  };
+  const RowC rows[] = {
+      {"negative constant attenuation", 4},
+      {"negative linear attenuation", 5},
+      {"negative quadratic attenuation", 6},
+  };
+  auto scene = cube_scene();
+  scene->add_light(light("Omni01", {0, -4, 0}));
+  AsxLightGroupC* lights = scene->get_light(0)->get_light_group();
+  show(std::move(scene));
+  set_mode(ASX_MODE_MATERIAL);
+  set_render(RENDER_ID_LIGHTING, 1);
+  for (const RowC& row : rows) {
+    set_float(lights, row.m_i32Param, -2.0f);
+    SCOPED_TRACE(row.m_sName);
+    frame();  // checks that GL reported no error
+  }
+  AsxStreamC stream;
+  stream.m_i32Flares = HUGE;
+  stream.m_i32Threads = HUGE;
+  int64_t quads = 0;
+  stream.for_each_quad(0, {1, 0, 0}, {0, 0, 1}, crt_process_generator(), [&](const Vec3C*) { ++quads; });
+  EXPECT_EQ(quads, ASX_STREAM_MAX_SPRITES);
+  stream.m_i32Threads = 3;
+  quads = 0;
+  stream.for_each_quad(0, {1, 0, 0}, {0, 0, 1}, crt_process_generator(), [&](const Vec3C*) { ++quads; });
+  EXPECT_EQ(quads, 3 * (ASX_STREAM_MAX_SPRITES / 3));
+  AsxPNoiseC cloud;
+  cloud.m_i32Density = HUGE;
+  int64_t points = 0;
+  cloud.for_each_point(crt_process_generator(), [&](const Vec3C&) { ++points; });
+  EXPECT_EQ(points, ASX_PNOISE_MAX_POINTS);
 }
 
 }  // namespace

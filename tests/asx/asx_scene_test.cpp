@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "asx/asx_object.h"
 #include "asx_test_support.h"
+#include "io/chunk_reader.h"
 #include "param/float_param.h"
 #include "plugin/builtin_class_info.h"
+#include "plugin/imported_file.h"
 #include "timeline/time_base.h"
 
 namespace {
@@ -281,6 +285,90 @@ TEST(AsxScene, StoredTreeDepthIsBounded) {
   EXPECT_EQ(depth, ASX_MAX_TREE_DEPTH - 1);
   EXPECT_EQ(scene.get_root_count(), 2);  // the rest carries on under a new root
   EXPECT_EQ(scene.get_root(1)->get_index(), ASX_MAX_TREE_DEPTH);
+}
+
+// Node numbers held by several nodes: the parent a number names is its first
+// node in depth-first order, and the depth limit is that parent's own depth,
+// whatever the depth of the number's other nodes. Here each number also
+// names a later root, which once kept the depth counted per number at 1
+// while the chain under the first root grew without end.
+TEST(AsxScene, DepthLimitHoldsWithRepeatedNodeNumbers) {
+  const int chain = ASX_MAX_TREE_DEPTH + 50;
+  ByteBuilderC chunks;
+  const auto add = [&](int32_t parent, int32_t own) {
+    const ByteBuilderC c = object_chunk(2, parent, own, "n");
+    chunks.raw(c.bytes().data(), c.size());
+  };
+  add(-1, 0);
+  for (int i = 1; i <= chain; ++i) {
+    add(i - 1, i);
+    add(-1, i);
+  }
+  AsxSceneC scene;
+  AsxChunkSourceC source(chunks);
+  ASSERT_EQ(source.load(scene), STATUS_OK);
+  int deepest = 0;
+  std::vector<std::pair<const AsxNodeC*, int>> stack;
+  for (const AsxNodeC* root : scene.get_roots()) stack.emplace_back(root, 0);
+  while (!stack.empty()) {
+    const auto [node, depth] = stack.back();
+    stack.pop_back();
+    deepest = std::max(deepest, depth);
+    for (int i = 0; i < node->get_child_count(); ++i) stack.emplace_back(node->get_child(i), depth + 1);
+  }
+  EXPECT_EQ(deepest, ASX_MAX_TREE_DEPTH - 1);
+  // The chain hangs from the first root as far as the limit allows.
+  const AsxNodeC* node = scene.get_root(0);
+  for (int i = 1; i < ASX_MAX_TREE_DEPTH; ++i) {
+    ASSERT_EQ(node->get_child_count(), 1) << i;
+    node = node->get_child(0);
+    EXPECT_EQ(node->get_index(), i);
+  }
+}
+
+// A node's base chunk, or its file-reference chunk, given twice with more
+// references the second time: the first is kept and the repeat skipped, so
+// the slots registered for file patching stay where they were. The patches
+// are written through afterwards, as a project load does.
+TEST(AsxScene, RepeatedNodeChunksKeepPatchSlotsValid) {
+  const auto files = [](std::initializer_list<int32_t> indices) {
+    ByteBuilderC payload;
+    payload.u16(static_cast<uint16_t>(indices.size()));
+    for (int32_t i : indices) payload.i32(i);
+    return ByteBuilderC().chunk(0x3000, 2, payload);
+  };
+  const ByteBuilderC names = ByteBuilderC().chunk(0x1000, 2, ByteBuilderC().str("n").str("").u8(0));
+  const auto base = [&](const ByteBuilderC& refs, const ByteBuilderC& more) {
+    ByteBuilderC inner;
+    inner.raw(names.bytes().data(), names.size()).raw(refs.bytes().data(), refs.size());
+    inner.raw(more.bytes().data(), more.size());
+    return ByteBuilderC().chunk(0x1000, 1, inner);
+  };
+  const ByteBuilderC many = files({1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1});
+  struct CaseC {
+    const char* m_sName;
+    ByteBuilderC m_rNode;
+  };
+  const ByteBuilderC none;
+  const ByteBuilderC twice_files = base(files({0}), many);
+  ByteBuilderC twice_base = base(files({0}), none);
+  const ByteBuilderC second = base(many, none);
+  twice_base.raw(second.bytes().data(), second.size());
+  const CaseC cases[] = {{"file-reference chunk repeated", twice_files}, {"base chunk repeated", twice_base}};
+  for (const CaseC& c : cases) {
+    ByteBuilderC payload;
+    payload.u8(0).i32(-1).i32(0).raw(c.m_rNode.bytes().data(), c.m_rNode.size());
+    AsxSceneC scene;
+    AsxChunkSourceC source(ByteBuilderC().chunk(0x2000, 2, payload));
+    ASSERT_EQ(source.load(scene), STATUS_OK) << c.m_sName;
+    ChunkReaderC& reader = source.reader();
+    FileHandleC entry;
+    for (int i = 0; i < reader.get_file_patch_count(); ++i)
+      *reinterpret_cast<FileHandleC**>(reader.get_file_patch_slot(i)) = &entry;
+    ASSERT_EQ(scene.get_root_count(), 1) << c.m_sName;
+    EXPECT_EQ(scene.get_root(0)->get_file_ref_count(), 1) << c.m_sName;
+    EXPECT_EQ(scene.get_root(0)->get_file_ref(0), &entry) << c.m_sName;
+  }
 }
 
 }  // namespace

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <initializer_list>
+#include <limits>
+#include <vector>
+
+#include "asx/asx_rot_track.h"
 
 namespace {
 
@@ -25,6 +30,64 @@ void fill(AsxFloatTrackC& track, std::initializer_list<FloatKeyDefC> keys) {
   }
   track.sort_keys();
   track.prepare();
+}
+
+// Keys at both ends of the tick range: every span between key times is
+// worked out in 64 bits, so values stay near the keys' at any time (no wrapped span), for
+// value tracks (objects, cameras) and rotation tracks alike, whatever the
+// interpolation and extend modes.
+TEST(AsxTracks, KeysAtBothEndsOfTheTickRange) {
+  constexpr int32_t LOW = std::numeric_limits<int32_t>::min();
+  constexpr int32_t HIGH = std::numeric_limits<int32_t>::max();
+  const int32_t times[] = {LOW, LOW + 1, -1, 0, 1, HIGH - 1, HIGH};
+  struct CaseC {
+    int32_t m_i32Interp;
+    int32_t m_i32Extend;
+    bool m_bMiddleKey;
+  };
+  const CaseC cases[] = {{INTERP_LINEAR, EXTEND_HOLD, false},
+                         {INTERP_TCB, EXTEND_HOLD, false},
+                         {INTERP_TCB, EXTEND_REPEAT, true},
+                         {INTERP_LINEAR, EXTEND_REPEAT_SMOOTH, true}};
+  for (const CaseC& c : cases) {
+    AsxFloatTrackC floats;
+    AsxVectorTrackC vectors;
+    AsxRotTrackC rotations;
+    const auto key_times = c.m_bMiddleKey ? std::vector<int32_t>{LOW, 0, HIGH} : std::vector<int32_t>{LOW, HIGH};
+    for (size_t i = 0; i < key_times.size(); ++i) {
+      const float v = static_cast<float>(i);
+      AsxFloatKeyC* f = floats.add_key();
+      f->set_time(key_times[i]);
+      f->set_value(v);
+      AsxVectorKeyC* w = vectors.add_key();
+      w->set_time(key_times[i]);
+      w->set_value({v, -v, 2 * v});
+      AsxRotKeyC* r = rotations.add_key();
+      r->set_time(key_times[i]);
+      r->set_axis({0, 0, 1});
+      r->set_angle(0.5f);
+    }
+    floats.set_interp(c.m_i32Interp);
+    vectors.set_interp(c.m_i32Interp);
+    floats.set_extend_before(c.m_i32Extend);
+    floats.set_extend_after(c.m_i32Extend);
+    vectors.set_extend_before(c.m_i32Extend);
+    vectors.set_extend_after(c.m_i32Extend);
+    rotations.set_extend_before(c.m_i32Extend);
+    rotations.set_extend_after(c.m_i32Extend);
+    floats.prepare();
+    vectors.prepare();
+    rotations.prepare(true);
+    const float top = static_cast<float>(key_times.size() - 1);
+    for (int32_t t : times) {
+      const float f = floats.evaluate(t);
+      EXPECT_TRUE(f >= -1.0f && f <= top + 1.0f) << "float at " << t << ": " << f;
+      const Vec3C v = vectors.evaluate(t);
+      EXPECT_TRUE(v.x >= -1.0f && v.x <= top + 1.0f) << "vector at " << t << ": " << v.x;
+      const QuaternionC q = rotations.evaluate(t);
+      EXPECT_TRUE(std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w)) << t;
+    }
+  }
 }
 
 TEST(AsxValueTrack, EmptyAndSingleKey) {

@@ -34,6 +34,42 @@ TEST_F(ChunkLoopTest, DispatchesKnownIdsAndVersionsAndSkipsTheRest) {
   EXPECT_EQ(seen, (std::vector<uint32_t>{10, 22}));
 }
 
+// A listed chunk that is not one of a list is read once: its repeats are
+// skipped (a loader sizes lists and registers file-patch slots from it), but
+// only repeats of a version it reads; ids not listed are skipped anyway.
+TEST_F(ChunkLoopTest, RepeatedChunksAreReadOnceUnlessMarkedAsAList) {
+  struct CaseC {
+    const char* m_sName;
+    std::vector<std::pair<uint32_t, uint32_t>> m_rChunks;  // id, value
+    std::vector<uint32_t> m_rExpected;
+  };
+  const CaseC cases[] = {
+      {"once, repeated: the first wins", {{0x1000, 1}, {0x1000, 2}, {0x1000, 3}}, {1}},
+      {"list, repeated: each read", {{0x2000, 1}, {0x2000, 2}}, {1001, 1002}},
+      {"once between list chunks", {{0x2000, 1}, {0x1000, 5}, {0x2000, 2}, {0x1000, 6}}, {1001, 5, 1002}},
+  };
+  for (const CaseC& c : cases) {
+    ByteBuilderC b;
+    b.signature();
+    for (const auto& [id, value] : c.m_rChunks) b.chunk(id, 1, ByteBuilderC().u32(value));
+    open(b);
+    std::vector<uint32_t> seen;
+    const auto read_plus = [&](uint32_t plus) {
+      return [&, plus](uint32_t) {
+        uint32_t v;
+        m_rReader.read_u32(v);
+        seen.push_back(v + plus);
+        return STATUS_OK;
+      };
+    };
+    const auto once = read_plus(0);
+    const auto list = read_plus(1000);
+    EXPECT_EQ(read_chunks(&m_rReader, {{0x1000, {1}, once}, {0x2000, {1}, list, CHUNK_REPEATS}}), STATUS_OK)
+        << c.m_sName;
+    EXPECT_EQ(seen, c.m_rExpected) << c.m_sName;
+  }
+}
+
 TEST_F(ChunkLoopTest, NestedLoopsEndAtTheirParent) {
   const ByteBuilderC inner = ByteBuilderC().chunk(1, 1, ByteBuilderC().u32(1)).chunk(1, 1, ByteBuilderC().u32(2));
   open(ByteBuilderC().signature().chunk(0x1000, 1, inner).chunk(0x1000, 1, ByteBuilderC().chunk(1, 1, ByteBuilderC().u32(3))));
@@ -41,7 +77,8 @@ TEST_F(ChunkLoopTest, NestedLoopsEndAtTheirParent) {
   int parents = 0;
   auto read_leaf = [&](uint32_t) { uint32_t v; m_rReader.read_u32(v); seen.push_back(v); return STATUS_OK; };
   const uint32_t status = read_chunks(&m_rReader, {
-      {0x1000, {1}, [&](uint32_t) { ++parents; return read_chunks(&m_rReader, {{1, {1}, read_leaf}}); }},
+      {0x1000, {1}, [&](uint32_t) { ++parents; return read_chunks(&m_rReader, {{1, {1}, read_leaf, CHUNK_REPEATS}}); },
+       CHUNK_REPEATS},
   });
   EXPECT_EQ(status, STATUS_OK);
   EXPECT_EQ(parents, 2);

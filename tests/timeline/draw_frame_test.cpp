@@ -214,6 +214,8 @@ TEST(DrawLayersNesting, ACompositionDrawnInsideItselfStopsAtTheLimit) {
       {"itself once per level", false, 1, 6},
       {"itself twice per level", false, 2, 1 + 2 + 4 + 8 + 16 + 32},
       {"through another composition", true, 1, 6},
+      // 1 + 10 + ... + 10^5 draws without the bound on the whole frame.
+      {"itself ten times per level", false, 10, MAX_COMPOSITION_DRAWS_PER_FRAME},
   };
   for (const NestingCaseC& c : cases) {
     SCOPED_TRACE(c.m_sName);
