@@ -11,6 +11,6 @@ bool show_system_message_box(const char* caption, const char* text, MessageIconE
   Uint32 flags = 0;
   if (icon == MessageIconE::INFORMATION) flags = SDL_MESSAGEBOX_INFORMATION;
   if (icon == MessageIconE::WARNING) flags = SDL_MESSAGEBOX_WARNING;
-  if (icon == MessageIconE::ERROR) flags = SDL_MESSAGEBOX_ERROR;
+  if (icon == MessageIconE::STOP) flags = SDL_MESSAGEBOX_ERROR;
   return SDL_ShowSimpleMessageBox(flags, caption, text, nullptr) == 0;
 }

@@ -14,11 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/environment.h"
 #include "support/temp_dir.h"
 
 // Tests run on SDL's dummy audio driver (real-time pace, no hardware) unless
 // the caller chose a driver; set before any test opens the device.
-inline const bool g_bAudioDriverChosen = setenv("SDL_AUDIODRIVER", "dummy", 0) == 0;
+inline const bool g_bAudioDriverChosen = set_environment_default("SDL_AUDIODRIVER", "dummy");
 
 // tests/data/ding.mp3: 44100 Hz mono, 87798 samples once the encoder delay
 // and padding of its header frame are removed (see tests/data/LICENSE-ding.txt).
@@ -41,16 +42,16 @@ class ScopedEnvC {
   ScopedEnvC(const char* name, const char* value) : m_sName(name) {
     if (const char* old = std::getenv(name)) m_rOld = old;
     if (value) {
-      setenv(name, value, 1);
+      set_environment(name, value);
     } else {
-      unsetenv(name);
+      set_environment(name, nullptr);
     }
   }
   ~ScopedEnvC() {
     if (m_rOld) {
-      setenv(m_sName.c_str(), m_rOld->c_str(), 1);
+      set_environment(m_sName.c_str(), m_rOld->c_str());
     } else {
-      unsetenv(m_sName.c_str());
+      set_environment(m_sName.c_str(), nullptr);
     }
   }
   ScopedEnvC(const ScopedEnvC&) = delete;

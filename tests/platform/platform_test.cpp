@@ -6,6 +6,7 @@
 
 #include "platform/clock.h"
 #include "platform/debug_output.h"
+#include "platform/environment.h"
 #include "platform/message_box.h"
 
 namespace {
@@ -14,7 +15,7 @@ std::vector<std::string> g_rDebugTexts;
 void capture_debug(const char* text) { g_rDebugTexts.emplace_back(text); }
 
 TEST(MessageBox, HeadlessBoxesGoToStderrAndReturn) {
-  setenv("KALINDRO_HEADLESS", "1", 1);
+  set_environment("KALINDRO_HEADLESS", "1");
   testing::internal::CaptureStderr();
   show_message_box("Fatal Error", "Invalid command-line parameters.", MessageIconE::WARNING);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "Fatal Error: Invalid command-line parameters.\n");
