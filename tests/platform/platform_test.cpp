@@ -38,7 +38,9 @@ TEST(Clock, CountsForwardAtItsFrequency) {
   const int64_t a = clock_counter();
   const int64_t b = clock_counter();
   EXPECT_LE(a, b);
-  EXPECT_EQ(clock_frequency(), 1000000000);
+  // Linux counts nanoseconds, Windows' performance counter usually 10 MHz:
+  // at least microseconds either way.
+  EXPECT_GE(clock_frequency(), 1000000);
 }
 
 }  // namespace
