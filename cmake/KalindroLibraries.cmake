@@ -13,6 +13,10 @@ option(KALINDRO_SELF_CONTAINED "Link the player and its modules against static l
 set(KALINDRO_DEPS_PREFIX "" CACHE PATH "Static SDL2 and libmpg123 (scripts/build-release-deps)")
 
 find_package(SDL2 CONFIG REQUIRED)
+# The static SDL of the Windows build comes as SDL2::SDL2-static only.
+if(NOT TARGET SDL2::SDL2 AND TARGET SDL2::SDL2-static)
+  add_library(SDL2::SDL2 ALIAS SDL2::SDL2-static)
+endif()
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(MPG123 REQUIRED IMPORTED_TARGET GLOBAL libmpg123)
 find_package(PNG REQUIRED)
@@ -22,12 +26,17 @@ find_package(OpenJPEG CONFIG REQUIRED)
 # every desktop has the former, while the latter come in a package of their
 # own that a desktop may lack.
 set(OpenGL_GL_PREFERENCE LEGACY)
-find_package(OpenGL REQUIRED COMPONENTS OpenGL GLX)
-find_package(X11 REQUIRED)
-# Debian's FLTK CMake package names its libraries with an unexpanded
-# multiarch variable, so the library and headers are found directly.
-find_path(FLTK_INCLUDE_DIR FL/Fl.H REQUIRED)
-find_library(FLTK_LIBRARY fltk REQUIRED)
+if(WIN32)
+  find_package(OpenGL REQUIRED)
+else()
+  find_package(OpenGL REQUIRED COMPONENTS OpenGL GLX)
+  find_package(X11 REQUIRED)
+  # Debian's FLTK CMake package names its libraries with an unexpanded
+  # multiarch variable, so the library and headers are found directly.
+  # (The Windows build has no FLTK yet, hence no player or tool there.)
+  find_path(FLTK_INCLUDE_DIR FL/Fl.H REQUIRED)
+  find_library(FLTK_LIBRARY fltk REQUIRED)
+endif()
 
 set(_self_contained "$<BOOL:$<TARGET_PROPERTY:KALINDRO_SELF_CONTAINED>>")
 
@@ -90,8 +99,10 @@ kalindro_library(png SHARED PNG::PNG STATIC ${_png_static})
 kalindro_library(jpeg SHARED JPEG::JPEG STATIC ${_jpeg})
 kalindro_library(openjp2 SHARED openjp2 STATIC ${_openjp2_static})
 kalindro_library(glu SHARED OpenGL::GLU STATIC ${_glu_static})
-kalindro_library(fltk SHARED ${FLTK_LIBRARY} X11::X11 STATIC ${_fltk_static})
-target_include_directories(kalindro_lib_fltk SYSTEM INTERFACE ${FLTK_INCLUDE_DIR})
+if(NOT WIN32)
+  kalindro_library(fltk SHARED ${FLTK_LIBRARY} X11::X11 STATIC ${_fltk_static})
+  target_include_directories(kalindro_lib_fltk SYSTEM INTERFACE ${FLTK_INCLUDE_DIR})
+endif()
 
 # kalindro_self_contained(TARGET): links TARGET against the static forms
 # above and libstdc++ and libgcc statically, keeping their symbols out of

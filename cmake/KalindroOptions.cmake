@@ -3,6 +3,10 @@
 add_library(kalindro_options INTERFACE)
 target_compile_options(kalindro_options INTERFACE -Wall -Wextra -Wshadow -Wnon-virtual-dtor -Werror=return-type)
 target_include_directories(kalindro_options INTERFACE ${PROJECT_SOURCE_DIR}/src)
+if(WIN32)
+  # Our programs keep their own main(); the static OpenJPEG is not a DLL.
+  target_compile_definitions(kalindro_options INTERFACE SDL_MAIN_HANDLED OPJ_STATIC)
+endif()
 
 if(KALINDRO_SANITIZE)
   set(KALINDRO_SAN_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)

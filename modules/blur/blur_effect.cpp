@@ -1,6 +1,8 @@
 #include "blur_effect.h"
 
 #include <GL/gl.h>
+// GL 1.2 names such as GL_CLAMP_TO_EDGE: Windows' gl.h stops at 1.1.
+#include <GL/glext.h>
 
 #include <cmath>
 

@@ -1,6 +1,7 @@
 // The blur module: one effect class behind the four module exports.
 #include "blur_effect.h"
 #include "plugin/class_desc.h"
+#include "platform/module_export.h"
 #include "plugin/plugin_module.h"
 
 namespace {
@@ -15,7 +16,7 @@ char g_sModuleText[] = "BlurPlugin.dll - Blur Effect plugin for Kalindro product
 
 }  // namespace
 
-#define BLUR_EXPORT extern "C" __attribute__((visibility("default")))
+#define BLUR_EXPORT KALINDRO_MODULE_EXPORT
 
 BLUR_EXPORT int get_api_version() { return PLUGIN_API_VERSION; }
 BLUR_EXPORT int get_classdesc_count() { return 1; }

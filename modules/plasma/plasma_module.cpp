@@ -1,6 +1,7 @@
 // The plasma module: one effect class behind the four module exports.
 #include "plasma_effect.h"
 #include "plugin/class_desc.h"
+#include "platform/module_export.h"
 #include "plugin/plugin_module.h"
 
 namespace {
@@ -16,7 +17,7 @@ char g_sModuleText[] = "plasma.dll - Plasma Effect Plugin for Kalindro productio
 
 }  // namespace
 
-#define PLASMA_EXPORT extern "C" __attribute__((visibility("default")))
+#define PLASMA_EXPORT KALINDRO_MODULE_EXPORT
 
 PLASMA_EXPORT int get_api_version() { return PLUGIN_API_VERSION; }
 PLASMA_EXPORT int get_classdesc_count() { return 1; }

@@ -11,15 +11,20 @@
 # shellcheck source=debian-source.sh
 source "$(dirname "${BASH_SOURCE[0]}")/debian-source.sh"
 
-# static_cmake SOURCE_DIR BUILD_DIR [CMAKE ARGS...]: the common CMake steps.
-static_cmake() {
+# A recipe's steps run under `set -e` in a subshell of their own, so any
+# failing step fails the library; its output goes to BUILD_DIR.log.
+
+# static_configure SOURCE_DIR BUILD_DIR [CMAKE ARGS...]: the common configure.
+static_configure() {
   local src="$1" build="$2"
   shift 2
   cmake -S "$src" -B "$build" "${STATIC_CMAKE_ARGS[@]}" -DCMAKE_INSTALL_PREFIX="$STATIC_PREFIX" \
-        -DCMAKE_PREFIX_PATH="$STATIC_PREFIX" -DBUILD_SHARED_LIBS=OFF "$@" >"$build.log" 2>&1 ||
-    { tail -n 30 "$build.log" >&2; return 1; }
-  cmake --build "$build" --target install -j "${KALINDRO_JOBS:-2}" >>"$build.log" 2>&1 ||
-    { tail -n 30 "$build.log" >&2; return 1; }
+        -DCMAKE_PREFIX_PATH="$STATIC_PREFIX" -DBUILD_SHARED_LIBS=OFF "$@"
+}
+# static_cmake SOURCE_DIR BUILD_DIR [CMAKE ARGS...]: configure, build, install.
+static_cmake() {
+  static_configure "$@"
+  cmake --build "$2" --target install -j "${KALINDRO_JOBS:-2}"
 }
 
 # static_lib NAME SOURCE_PACKAGE BINARY_PACKAGE
@@ -43,7 +48,17 @@ static_lib() {
   mkdir -p "$build" "$STATIC_PREFIX/stamps"
   local start=$SECONDS
   echo "  $name: building $(basename "$(dirname "$src")")"
-  "static_recipe_$name" "$src" "$build" || { echo "static_lib: $name failed (log: $build.log)" >&2; return 1; }
+  local errexit=0 rc=0
+  case $- in *e*) errexit=1 ;; esac
+  set +e
+  (set -eo pipefail; "static_recipe_$name" "$src" "$build") >"$build.log" 2>&1
+  rc=$?
+  [ "$errexit" = 1 ] && set -e
+  if [ "$rc" != 0 ]; then
+    tail -n 30 "$build.log" >&2
+    echo "static_lib: $name failed (log: $build.log)" >&2
+    return 1
+  fi
   echo "$key" >"$stamp"
   echo "  $name: built in $((SECONDS - start)) s"
 }

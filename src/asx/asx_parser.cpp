@@ -14,6 +14,7 @@
 #include "param/float_param.h"
 #include "param/parameter.h"
 #include "platform/debug_output.h"
+#include "platform/file_system.h"
 #include "plugin/import_context.h"
 
 namespace {
@@ -45,7 +46,7 @@ uint8_t asx_helper_class_code(const std::string& name) {
 }
 
 bool asx_parse_file(const char* path, AsxParserC& parser) {
-  FILE* file = path ? std::fopen(path, "rb") : nullptr;
+  FILE* file = path ? open_file(path, "rb") : nullptr;
   if (!file) return false;
   // One read into a string of the file's size: growing it piece by piece
   // copied a large scene several times over.

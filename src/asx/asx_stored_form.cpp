@@ -7,6 +7,7 @@
 #include "io/chunk_reader.h"
 #include "io/chunk_writer.h"
 #include "param/file_index_map.h"
+#include "platform/file_system.h"
 #include "plugin/import_context.h"
 
 namespace {
@@ -40,7 +41,7 @@ bool asx_is_stored_form(const uint8_t* data, size_t size) {
 }
 
 bool asx_is_stored_file(const char* path) {
-  FILE* file = path ? std::fopen(path, "rb") : nullptr;
+  FILE* file = path ? open_file(path, "rb") : nullptr;
   if (!file) return false;
   uint8_t head[ASX_STORED_SIGNATURE_LENGTH] = {};
   const size_t n = std::fread(head, 1, sizeof head, file);

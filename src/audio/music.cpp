@@ -22,7 +22,7 @@ MusicC::~MusicC() = default;
 
 bool MusicC::open_music(const void* data, int size, const std::string& music_file) {
   if (!m_rSound.init(MUSIC_MIX_RATE, MUSIC_MAX_CHANNELS, MUSIC_INIT_FLAGS)) {
-    show_message_box(MUSIC_ERROR_CAPTION, sound_error_text(m_rSound.get_error()), MessageIconE::ERROR);
+    show_message_box(MUSIC_ERROR_CAPTION, sound_error_text(m_rSound.get_error()), MessageIconE::STOP);
     return false;
   }
   m_bInitialised = true;

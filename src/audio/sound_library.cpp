@@ -10,6 +10,7 @@
 #include <new>
 
 #include "platform/debug_output.h"
+#include "platform/file_system.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ int read_stream_data(const void* data_or_path, int mode, int length, std::vector
     struct CloserC {
       void operator()(std::FILE* f) const { std::fclose(f); }
     };
-    const std::unique_ptr<std::FILE, CloserC> file(std::fopen(path, "rb"));
+    const std::unique_ptr<std::FILE, CloserC> file(open_file(path, "rb"));
     if (!file) return SOUND_ERR_FILE_NOTFOUND;
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error) || std::fseek(file.get(), 0, SEEK_END) != 0) {

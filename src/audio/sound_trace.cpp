@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/debug_output.h"
+#include "platform/file_system.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ void sound_trace(const char* format, ...) {
   debug_output(text);
   const char* path = std::getenv(SOUND_TRACE_VARIABLE);
   if (!path || !*path) return;
-  if (std::FILE* file = std::fopen(path, "a")) {
+  if (std::FILE* file = open_file(path, "a")) {
     std::fputs(text, file);
     std::fclose(file);
   }

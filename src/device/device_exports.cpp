@@ -2,21 +2,16 @@
 #include "device/device_exports.h"
 
 #include "device/opengl_device.h"
+#include "platform/module_export.h"
 
-#define KALINDRO_EXPORT __attribute__((visibility("default")))
+KALINDRO_MODULE_EXPORT int get_api_version() { return 7; }
 
-extern "C" {
+KALINDRO_MODULE_EXPORT int get_classdesc_count() { return 1; }
 
-KALINDRO_EXPORT int get_api_version() { return 7; }
-
-KALINDRO_EXPORT int get_classdesc_count() { return 1; }
-
-KALINDRO_EXPORT PluginClass::ClassDescC* get_classdesc(int index) {
+KALINDRO_MODULE_EXPORT PluginClass::ClassDescC* get_classdesc(int index) {
   return index == 0 ? &g_rOpenGLDeviceDesc : nullptr;
 }
 
-KALINDRO_EXPORT const char* get_dll_name() {
+KALINDRO_MODULE_EXPORT const char* get_dll_name() {
   return "opengldevice.dll - OpenGL Device Driver (Kalindro developers, built into the player)";
 }
-
-}  // extern "C"

@@ -121,7 +121,7 @@ bool OpenGLDeviceC::init(void*, void*, int, int mode, int width, int height, int
       failure = MODE_REFUSED_TEXT;
     }
     if (failure) {
-      show_message_box("Error!", failure, MessageIconE::ERROR);
+      show_message_box("Error!", failure, MessageIconE::STOP);
       destroy_window();
       return false;
     }
@@ -228,7 +228,7 @@ bool OpenGLDeviceC::set_fullscreen(int width, int height, int bits_per_pixel) {
   const std::vector<DisplayModeC> modes = enumerate_display_modes();
   const int chosen = choose_display_mode(modes, width, height, bits_per_pixel);
   if (chosen < 0) {
-    show_message_box("Error!", NO_MODE_TEXT, MessageIconE::ERROR);
+    show_message_box("Error!", NO_MODE_TEXT, MessageIconE::STOP);
     return false;
   }
   int32_t rect[4];
@@ -236,7 +236,7 @@ bool OpenGLDeviceC::set_fullscreen(int width, int height, int bits_per_pixel) {
   SDL_GetWindowSize(m_pWindow, &rect[2], &rect[3]);
   const Uint32 flags = SDL_GetWindowFlags(m_pWindow);
   if (!enter_fullscreen(m_pWindow, modes[chosen])) {
-    show_message_box("Error!", MODE_REFUSED_TEXT, MessageIconE::ERROR);
+    show_message_box("Error!", MODE_REFUSED_TEXT, MessageIconE::STOP);
     return false;
   }
   m_bDisplayChanged = true;

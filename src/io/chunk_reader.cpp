@@ -4,6 +4,8 @@
 #include <bit>
 #include <cstring>
 
+#include "platform/file_system.h"
+
 static_assert(std::endian::native == std::endian::little, "fields are read as little-endian in place");
 
 namespace {
@@ -157,7 +159,7 @@ FileChunkReaderC::~FileChunkReaderC() { FileChunkReaderC::close(); }
 
 uint32_t FileChunkReaderC::open_file(const char* path, const char* signature, int signature_length) {
   if (m_pFile) return STATUS_NOT_OPEN;
-  m_pFile = std::fopen(path, "rb");
+  m_pFile = ::open_file(path, "rb");
   if (!m_pFile) return STATUS_NOT_OPEN;
   reset_state();
   std::vector<char> head(static_cast<size_t>(std::max(signature_length, 0)));

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/file_system.h"
+
 ChunkWriterC::~ChunkWriterC() = default;
 
 uint32_t ChunkWriterC::begin_chunk(uint32_t id, uint32_t version) {
@@ -60,7 +62,7 @@ FileChunkWriterC::~FileChunkWriterC() { close(); }
 
 uint32_t FileChunkWriterC::open_file(const char* path) {
   if (m_pFile) return STATUS_NOT_OPEN;
-  m_pFile = std::fopen(path, "wb");
+  m_pFile = ::open_file(path, "wb");
   m_ui64Size = 0;
   m_ui32Status = m_pFile ? STATUS_OK : STATUS_NOT_OPEN;
   return m_ui32Status;

@@ -1,20 +1,17 @@
 #include "platform/message_box.h"
 
-#include <SDL.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "platform/message_box_system.h"
 
 namespace {
 MessageSinkT g_pMessageSink = nullptr;
 
 bool headless() {
   const char* v = std::getenv("KALINDRO_HEADLESS");
-  if (v && std::strcmp(v, "1") == 0) return true;
-  const char* display = std::getenv("DISPLAY");
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  return !(display && *display) && !(wayland && *wayland);
+  return v && std::strcmp(v, "1") == 0;
 }
 }  // namespace
 
@@ -25,13 +22,7 @@ void show_message_box(const char* caption, const char* text, MessageIconE icon) 
     g_pMessageSink(caption, text);
     return;
   }
-  if (!headless()) {
-    Uint32 flags = 0;
-    if (icon == MessageIconE::INFORMATION) flags = SDL_MESSAGEBOX_INFORMATION;
-    if (icon == MessageIconE::WARNING) flags = SDL_MESSAGEBOX_WARNING;
-    if (icon == MessageIconE::ERROR) flags = SDL_MESSAGEBOX_ERROR;
-    if (SDL_ShowSimpleMessageBox(flags, caption, text, nullptr) == 0) return;
-  }
+  if (!headless() && show_system_message_box(caption, text, icon)) return;
   std::fprintf(stderr, "%s: %s\n", caption, text);
   std::fflush(stderr);
 }

@@ -3,7 +3,8 @@
 // a box, the box is written to stderr as "Caption: text" and answered as OK,
 // so scripts and tests never hang on it.
 
-enum class MessageIconE { NONE, INFORMATION, WARNING, ERROR };
+// STOP is the error icon (the name ERROR is a macro of the Windows headers).
+enum class MessageIconE { NONE, INFORMATION, WARNING, STOP };
 
 void show_message_box(const char* caption, const char* text, MessageIconE icon);
 

@@ -1,9 +1,7 @@
 #include "plugin/class_registry.h"
 
-#include <dirent.h>
-
-
 #include "platform/debug_output.h"
+#include "platform/file_system.h"
 #include "plugin/plugin_module.h"
 
 using PluginClass::ClassDescC;
@@ -19,11 +17,11 @@ ClassRegistryC::~ClassRegistryC() {
 void ClassRegistryC::load_modules(const char* folder) {
   // Only the named folder is scanned: loading whatever lies in the current
   // directory would run code the user never meant to install.
-  DIR* dir = folder ? opendir(folder) : nullptr;
-  if (!dir) return;
-  while (const dirent* entry = readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (name.size() <= 3 || name.compare(name.size() - 3, 3, ".so") != 0) continue;
+  std::vector<std::string> names;
+  if (!list_folder(folder, names)) return;
+  const std::string suffix = MODULE_FILE_SUFFIX;
+  for (const std::string& name : names) {
+    if (name.size() <= suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) continue;
     debug_printf("Loading plugin %s...\n", name.c_str());
     auto module = std::make_unique<PluginModuleC>();
     if (!module->load_module((std::string(folder) + "/" + name).c_str())) {
@@ -45,7 +43,6 @@ void ClassRegistryC::load_modules(const char* folder) {
     }
     m_rModules.push_back(std::move(module));
   }
-  closedir(dir);
 }
 
 void ClassRegistryC::add_descriptor(ClassDescC* desc) { add_descriptor(desc, INTERNAL_SOURCE_NAME); }

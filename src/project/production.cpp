@@ -98,7 +98,7 @@ uint32_t ProductionC::load_with(ChunkReaderC* reader, uint32_t open_status, bool
   if (open_status != STATUS_OK) {
     show_message_box(LOAD_ERROR_CAPTION,
                      open_status == STATUS_WRONG_FORMAT ? "File is in wrong format." : "Cannot open file for input.",
-                     MessageIconE::ERROR);
+                     MessageIconE::STOP);
     return open_status;
   }
   std::optional<PictureDecodesC> decodes;
@@ -113,7 +113,7 @@ uint32_t ProductionC::load_with(ChunkReaderC* reader, uint32_t open_status, bool
     text += "Following error occured:\n";
     for (const std::string& e : m_rLoadErrors) text += e + "\n";
   }
-  show_message_box(LOAD_ERROR_CAPTION, text.c_str(), MessageIconE::ERROR);
+  show_message_box(LOAD_ERROR_CAPTION, text.c_str(), MessageIconE::STOP);
   return status;
 }
 
@@ -164,7 +164,7 @@ uint32_t ProductionC::load_project(ChunkReaderC* reader) {
   }
 
   if (m_pDeviceList->find_by_family(ClassFamilyIdC(FAMILY_DEVICE_DRIVER))) return STATUS_OK;
-  show_message_box(LOAD_ERROR_CAPTION, "No default device driver.", MessageIconE::ERROR);
+  show_message_box(LOAD_ERROR_CAPTION, "No default device driver.", MessageIconE::STOP);
   if (DeviceDriverC* driver = create_as<DeviceDriverC>(m_pRegistry, OPENGL_DEVICE_CLASS_ID)) {
     m_pDeviceList->add(driver);
   } else {

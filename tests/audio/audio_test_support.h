@@ -20,7 +20,7 @@
 
 // Tests run on SDL's dummy audio driver (real-time pace, no hardware) unless
 // the caller chose a driver; set before any test opens the device.
-inline const bool g_bAudioDriverChosen = setenv("SDL_AUDIODRIVER", "dummy", 0) == 0;
+inline const bool g_bAudioDriverChosen = set_environment_default("SDL_AUDIODRIVER", "dummy");
 
 // tests/data/ding.mp3: 44100 Hz mono, 87798 samples once the encoder delay
 // and padding of its header frame are removed (see tests/data/LICENSE-ding.txt).

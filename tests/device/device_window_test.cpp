@@ -11,6 +11,7 @@
 #include "device/gl_window.h"
 #include "gl_test_support.h"
 #include "platform/debug_output.h"
+#include "platform/environment.h"
 #include "platform/message_box.h"
 
 namespace {
@@ -345,16 +346,16 @@ TEST(DeviceWindow, VsyncIsOnUnlessTheEnvironmentSaysZero) {
   } rows[] = {{nullptr, true}, {"1", true}, {"", true}, {"0", false}};
   for (const auto& row : rows) {
     if (row.m_pValue) {
-      setenv(VSYNC_VARIABLE, row.m_pValue, 1);
+      set_environment(VSYNC_VARIABLE, row.m_pValue);
     } else {
-      unsetenv(VSYNC_VARIABLE);
+      set_environment(VSYNC_VARIABLE, nullptr);
     }
     EXPECT_EQ(vsync_from_environment(), row.m_bVsync) << (row.m_pValue ? row.m_pValue : "unset");
   }
   if (old) {
-    setenv(VSYNC_VARIABLE, saved.c_str(), 1);
+    set_environment(VSYNC_VARIABLE, saved.c_str());
   } else {
-    unsetenv(VSYNC_VARIABLE);
+    set_environment(VSYNC_VARIABLE, nullptr);
   }
 }
 

@@ -16,6 +16,7 @@
 #include "io/chunk_reader.h"
 #include "io/chunk_writer.h"
 #include "io/status.h"
+#include "platform/environment.h"
 #include "plugin/builtin_class_info.h"
 #include "importer_test_support.h"
 #include "support/byte_builder.h"
@@ -260,16 +261,16 @@ TEST(PngDecodeTest, GammaSettingAndViewingGamma) {
     PngDecodeResultC plain;
     ASSERT_TRUE(decode_png(file.data() + 8, file.size() - 8, PngDecodeOptionsC{}, plain));
     if (c.m_sViewingGamma != nullptr) {
-      setenv("VIEWING_GAMMA", c.m_sViewingGamma, 1);
+      set_environment("VIEWING_GAMMA", c.m_sViewingGamma);
     } else {
-      unsetenv("VIEWING_GAMMA");
+      set_environment("VIEWING_GAMMA", nullptr);
     }
     PngDecodeOptionsC options;
     options.m_bModePipeline = true;
     options.m_dGamma = c.m_dGamma;
     PngDecodeResultC result;
     const bool ok = decode_png(file.data() + 8, file.size() - 8, options, result);
-    unsetenv("VIEWING_GAMMA");
+    set_environment("VIEWING_GAMMA", nullptr);
     ASSERT_TRUE(ok);
     int seen = 0;
     for (size_t p = 0; p < plain.m_rImage.m_rData.size(); ++p) {

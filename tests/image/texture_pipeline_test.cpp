@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/environment.h"
+
 namespace {
 
 RawImageC picture(uint32_t width, uint32_t height, uint32_t components, std::vector<uint8_t> data) {
@@ -233,16 +235,16 @@ TEST(TexturePipeline, HalvingAveragesEachComponent) {
 }
 
 TEST(TexturePipeline, ScreenGammaFromSettingOrEnvironment) {
-  unsetenv("VIEWING_GAMMA");
+  set_environment("VIEWING_GAMMA", nullptr);
   EXPECT_DOUBLE_EQ(screen_gamma(1.0), 2.2);
   EXPECT_DOUBLE_EQ(screen_gamma(2.0), 1.1);
   EXPECT_DOUBLE_EQ(screen_gamma(0.0), 2.2);
-  setenv("VIEWING_GAMMA", "1.1", 1);
+  set_environment("VIEWING_GAMMA", "1.1");
   EXPECT_DOUBLE_EQ(screen_gamma(0.0), 2.0);
   EXPECT_DOUBLE_EQ(screen_gamma(2.0), 1.1);  // a set gamma wins
-  setenv("VIEWING_GAMMA", "0", 1);
+  set_environment("VIEWING_GAMMA", "0");
   EXPECT_DOUBLE_EQ(screen_gamma(-1.0), 2.2);
-  unsetenv("VIEWING_GAMMA");
+  set_environment("VIEWING_GAMMA", nullptr);
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ TEST(WholeFile, ReadsEveryByteAndTellsOpenFromReadFailures) {
   EXPECT_TRUE(bytes.empty());
   // A folder opens but does not read; it must not pass for a file of some size.
   bytes = {1};
-  EXPECT_EQ(read_whole_file(dir.path().c_str(), bytes), ReadFileE::CANNOT_READ);
+  EXPECT_EQ(read_whole_file(dir.path().string().c_str(), bytes), ReadFileE::CANNOT_READ);
   EXPECT_TRUE(bytes.empty());
   EXPECT_EQ(read_whole_file(nullptr, bytes), ReadFileE::CANNOT_OPEN);
 }

@@ -6,6 +6,7 @@
 
 #include "platform/clock.h"
 #include "platform/debug_output.h"
+#include "platform/environment.h"
 #include "platform/message_box.h"
 
 namespace {
@@ -14,7 +15,7 @@ std::vector<std::string> g_rDebugTexts;
 void capture_debug(const char* text) { g_rDebugTexts.emplace_back(text); }
 
 TEST(MessageBox, HeadlessBoxesGoToStderrAndReturn) {
-  setenv("KALINDRO_HEADLESS", "1", 1);
+  set_environment("KALINDRO_HEADLESS", "1");
   testing::internal::CaptureStderr();
   show_message_box("Fatal Error", "Invalid command-line parameters.", MessageIconE::WARNING);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "Fatal Error: Invalid command-line parameters.\n");
@@ -37,7 +38,9 @@ TEST(Clock, CountsForwardAtItsFrequency) {
   const int64_t a = clock_counter();
   const int64_t b = clock_counter();
   EXPECT_LE(a, b);
-  EXPECT_EQ(clock_frequency(), 1000000000);
+  // Linux counts nanoseconds, Windows' performance counter usually 10 MHz:
+  // at least microseconds either way.
+  EXPECT_GE(clock_frequency(), 1000000);
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/environment.h"
+
 namespace {
 
 struct VideoCaseC {
@@ -19,11 +21,11 @@ struct VideoCaseC {
 // Each case in a child of its own: SDL's video part starts once per process.
 // Exit code 0 means the case held.
 [[noreturn]] void run_case(const VideoCaseC& c) {
-  if (c.m_sDisplay) setenv("DISPLAY", c.m_sDisplay, 1);
+  if (c.m_sDisplay) set_environment("DISPLAY", c.m_sDisplay);
   if (c.m_sDriver) {
-    setenv("SDL_VIDEODRIVER", c.m_sDriver, 1);
+    set_environment("SDL_VIDEODRIVER", c.m_sDriver);
   } else {
-    unsetenv("SDL_VIDEODRIVER");
+    set_environment("SDL_VIDEODRIVER", nullptr);
   }
   const bool started = start_video();
   const char* driver = started ? SDL_GetCurrentVideoDriver() : nullptr;

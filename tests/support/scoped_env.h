@@ -7,24 +7,18 @@
 #include <optional>
 #include <string>
 
+#include "platform/environment.h"
+
 // Sets `name` to `value` (null: removes it) until the scope ends.
 class ScopedEnvC {
  public:
   ScopedEnvC(const char* name, const char* value) : m_sName(name) {
     if (const char* old = std::getenv(name)) m_rOld = old;
-    if (value) {
-      setenv(name, value, 1);
-    } else {
-      unsetenv(name);
-    }
+    set_environment(name, value);
   }
   ScopedEnvC(const char* name, const std::string& value) : ScopedEnvC(name, value.c_str()) {}
   ~ScopedEnvC() {
-    if (m_rOld) {
-      setenv(m_sName.c_str(), m_rOld->c_str(), 1);
-    } else {
-      unsetenv(m_sName.c_str());
-    }
+    set_environment(m_sName.c_str(), m_rOld ? m_rOld->c_str() : nullptr);
   }
   ScopedEnvC(const ScopedEnvC&) = delete;
   ScopedEnvC& operator=(const ScopedEnvC&) = delete;

@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 
+#include "platform/environment.h"
+
 // Mesa's software rasteriser builds a vertex stage the first time a context
 // draws in GL feedback mode and does not free it with the context; its
 // frames carry no symbols, so only the module can be named. The effect tests
@@ -16,10 +18,10 @@ extern "C" const char* __lsan_default_suppressions() {
 }
 
 int main(int argc, char** argv) {
-  setenv("KALINDRO_HEADLESS", "1", 0);
-  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  set_environment_default("KALINDRO_HEADLESS", "1");
+  set_environment_default("SDL_AUDIODRIVER", "dummy");
   // Programs the tests start must print only their own output.
-  setenv("LSAN_OPTIONS", "suppressions=" KALINDRO_LSAN_SUPPRESSIONS ":print_suppressions=0", 0);
+  set_environment_default("LSAN_OPTIONS", "suppressions=" KALINDRO_LSAN_SUPPRESSIONS ":print_suppressions=0");
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }
