@@ -136,5 +136,6 @@ uint32_t IntParamC::load(ChunkReaderC* reader) {
                                  const uint32_t status = reader->read_i32(value);
                                  if (status == STATUS_OK) set_label(value, name);
                                  return status;
-                               }}});
+                               },
+                               CHUNK_REPEATS}});
 }
