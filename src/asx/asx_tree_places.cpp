@@ -1,6 +1,7 @@
 #include "asx/asx_tree_places.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "asx/asx_node.h"
 
@@ -62,4 +63,18 @@ AsxNodeNamesC::AsxNodeNamesC(std::span<AsxNodeC* const> roots) {
 const AsxNodeC* AsxNodeNamesC::find(const std::string& name) const {
   const auto it = m_rFirst.find(name);
   return it == m_rFirst.end() ? nullptr : it->second;
+}
+
+std::span<const AsxNodeC* const> AsxNodeNamesC::ancestors(const AsxNodeC* node) const {
+  const auto known = m_rAncestors.find(node);
+  if (known != m_rAncestors.end()) return known->second;
+  // Followed without recursion; a parent met again closes a loop.
+  std::vector<const AsxNodeC*> chain;
+  std::unordered_set<const AsxNodeC*> met{node};
+  for (const AsxNodeC* at = node; !at->get_parent_name().empty();) {
+    at = find(at->get_parent_name());
+    if (!at || !met.insert(at).second) break;
+    chain.push_back(at);
+  }
+  return m_rAncestors.emplace(node, std::move(chain)).first->second;
 }
