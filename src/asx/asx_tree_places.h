@@ -69,6 +69,14 @@ class AsxNodeNamesC {
   std::span<const AsxNodeC* const> ancestors(const AsxNodeC* node) const;
 
  private:
-  std::unordered_map<std::string, const AsxNodeC*> m_rFirst;
+  struct FirstC {
+    const AsxNodeC* m_pNode;
+    // The last ancestor walk that reached this node (loops close on it).
+    mutable uint64_t m_ui64Walk = 0;
+  };
+  const FirstC* first(const std::string& name) const;
+
+  std::unordered_map<std::string, FirstC> m_rFirst;
   mutable std::unordered_map<const AsxNodeC*, std::vector<const AsxNodeC*>> m_rAncestors;
+  mutable uint64_t m_ui64Walks = 0;
 };
