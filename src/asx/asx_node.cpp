@@ -1,7 +1,6 @@
 #include "asx/asx_node.h"
 
 #include <cctype>
-#include <unordered_set>
 
 #include "asx/asx_attribute_group.h"
 #include "asx/asx_tree_places.h"
@@ -90,14 +89,8 @@ Vec3C AsxNodeC::get_world_offset(std::span<AsxNodeC* const> roots, int32_t time)
 }
 
 Vec3C AsxNodeC::get_world_offset(const AsxNodeNamesC& names, int32_t time) const {
-  // Followed without recursion; a parent met again closes a loop.
   Vec3C offset = get_own_offset(time);
-  std::unordered_set<const AsxNodeC*> met{this};
-  for (const AsxNodeC* node = this; !node->m_sParentName.empty();) {
-    node = names.find(node->m_sParentName);
-    if (!node || !met.insert(node).second) break;
-    offset = offset + node->get_own_offset(time);
-  }
+  for (const AsxNodeC* node : names.ancestors(this)) offset = offset + node->get_own_offset(time);
   return offset;
 }
 

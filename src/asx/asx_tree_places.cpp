@@ -54,12 +54,35 @@ AsxNodeNamesC::AsxNodeNamesC(std::span<AsxNodeC* const> roots) {
   while (!stack.empty()) {
     const AsxNodeC* node = stack.back();
     stack.pop_back();
-    m_rFirst.emplace(node->get_name(), node);
+    m_rFirst.try_emplace(node->get_name(), FirstC{node});
     for (int i = node->get_child_count() - 1; i >= 0; --i) stack.push_back(node->get_child(i));
   }
 }
 
-const AsxNodeC* AsxNodeNamesC::find(const std::string& name) const {
+const AsxNodeNamesC::FirstC* AsxNodeNamesC::first(const std::string& name) const {
   const auto it = m_rFirst.find(name);
-  return it == m_rFirst.end() ? nullptr : it->second;
+  return it == m_rFirst.end() ? nullptr : &it->second;
+}
+
+const AsxNodeC* AsxNodeNamesC::find(const std::string& name) const {
+  const FirstC* entry = first(name);
+  return entry ? entry->m_pNode : nullptr;
+}
+
+std::span<const AsxNodeC* const> AsxNodeNamesC::ancestors(const AsxNodeC* node) const {
+  const auto known = m_rAncestors.find(node);
+  if (known != m_rAncestors.end()) return known->second;
+  // Followed without recursion; a node met again closes a loop. Only the
+  // first node of a name can be reached, so the marks live in those entries.
+  const uint64_t walk = ++m_ui64Walks;
+  if (const FirstC* own = first(node->get_name()); own && own->m_pNode == node) own->m_ui64Walk = walk;
+  std::vector<const AsxNodeC*> chain;
+  for (const AsxNodeC* at = node; !at->get_parent_name().empty();) {
+    const FirstC* parent = first(at->get_parent_name());
+    if (!parent || parent->m_ui64Walk == walk) break;
+    parent->m_ui64Walk = walk;
+    at = parent->m_pNode;
+    chain.push_back(at);
+  }
+  return m_rAncestors.emplace(node, std::move(chain)).first->second;
 }

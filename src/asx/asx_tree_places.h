@@ -62,7 +62,21 @@ class AsxNodeNamesC {
  public:
   explicit AsxNodeNamesC(std::span<AsxNodeC* const> roots);
   const AsxNodeC* find(const std::string& name) const;
+  // The nodes reached from `node` by following parent names, nearest first,
+  // each once: a chain that loops back ends where it would meet a node
+  // again. Worked out on the first request for `node` and kept, so a camera
+  // at the end of a long chain pays for the lookups once, not every frame.
+  std::span<const AsxNodeC* const> ancestors(const AsxNodeC* node) const;
 
  private:
-  std::unordered_map<std::string, const AsxNodeC*> m_rFirst;
+  struct FirstC {
+    const AsxNodeC* m_pNode;
+    // The last ancestor walk that reached this node (loops close on it).
+    mutable uint64_t m_ui64Walk = 0;
+  };
+  const FirstC* first(const std::string& name) const;
+
+  std::unordered_map<std::string, FirstC> m_rFirst;
+  mutable std::unordered_map<const AsxNodeC*, std::vector<const AsxNodeC*>> m_rAncestors;
+  mutable uint64_t m_ui64Walks = 0;
 };

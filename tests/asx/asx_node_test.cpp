@@ -110,6 +110,27 @@ TEST(AsxNode, WorldOffsetOverLongChainsAndLoops) {
   }
 }
 
+// The name list keeps which nodes a chain reaches, not their positions:
+// asked again at another time, an animated ancestor moves the offset.
+TEST(AsxNode, WorldOffsetFollowsAnimatedAncestorsThroughOneNameList) {
+  AsxSceneC scene;
+  AsxObjectC* moving = object_at("M", "", {});
+  auto track = std::make_unique<AsxVectorTrackC>();
+  for (const auto& [time, x] : {std::pair{0, 1.0f}, std::pair{100, 4.0f}}) {
+    AsxVectorKeyC* key = track->add_key();
+    key->set_time(time);
+    key->set_value({x, 0, 0});
+  }
+  moving->set_pos_track(std::move(track));
+  scene.add_root(moving);
+  AsxObjectC* child = object_at("C", "M", {0, 2, 0});
+  moving->add_child(child);
+  const AsxNodeNamesC& names = scene.get_node_names();
+  EXPECT_EQ(child->get_world_offset(names, 0), Vec3C(1, 2, 0));
+  EXPECT_EQ(child->get_world_offset(names, 100), Vec3C(4, 2, 0));
+  EXPECT_EQ(&scene.get_node_names(), &names);  // one list, kept between frames
+}
+
 TEST(AsxNode, ChildrenAndFileRefs) {
   AsxObjectC node;
   node.add_child(nullptr);
