@@ -22,7 +22,7 @@
 #include "asx/asx_player_effect.h"
 #include "asx/asx_scene.h"
 #include "device/opengl_device.h"
-#include "device/opengl_viewport.h"
+#include "hidden_gl_device.h"
 #include "param/file_param.h"
 #include "param/param_group.h"
 #include "param/vector_param.h"
@@ -107,14 +107,8 @@ int main(int argc, char** argv) {
   std::printf("fan of %d faces around one vertex: import %.1f ms\n", fan, fan_import);
 
   DeviceListC devices;
-  auto* device = new OpenGLDeviceC();
-  devices.add(device);
-  const Rect2C layout({0, 0}, {WIDTH, HEIGHT});
-  auto* viewport = static_cast<OpenGLViewportC*>(device->query_interface(ClassFamilyIdC(FAMILY_VIEWPORT)));
-  viewport->set_viewport(layout);
-  viewport->set_layout(layout);
-  device->set_hidden(true);
-  if (!device->init(nullptr, nullptr, 1, DEVICE_MODE_WINDOWED, WIDTH, HEIGHT, 0, nullptr)) {
+  OpenGLDeviceC* device = open_hidden_gl_device(devices, WIDTH, HEIGHT);
+  if (!device) {
     std::fputs("asx_crafted_bench: no GL window for the frame (run under xvfb-run)\n", stderr);
     return 1;
   }

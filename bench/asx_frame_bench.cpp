@@ -25,6 +25,7 @@
 #include "asx/asx_scene_builder.h"
 #include "device/opengl_device.h"
 #include "device/opengl_viewport.h"
+#include "hidden_gl_device.h"
 #include "effects/render_group.h"
 #include "param/file_param.h"
 #include "param/int_param.h"
@@ -292,14 +293,8 @@ int main(int argc, char** argv) {
   const std::string scene_file =
       argc > 2 ? argv[2] : std::string(KALINDRO_TEST_DATA) + "/ase/regal_dirt.ase";  // the largest test scene
   DeviceListC devices;
-  auto* device = new OpenGLDeviceC();
-  devices.add(device);
-  const Rect2C layout({0, 0}, {WIDTH, HEIGHT});
-  auto* viewport = static_cast<OpenGLViewportC*>(device->query_interface(ClassFamilyIdC(FAMILY_VIEWPORT)));
-  viewport->set_viewport(layout);
-  viewport->set_layout(layout);
-  device->set_hidden(true);
-  if (!device->init(nullptr, nullptr, 1, DEVICE_MODE_WINDOWED, WIDTH, HEIGHT, 0, nullptr)) {
+  OpenGLDeviceC* device = open_hidden_gl_device(devices, WIDTH, HEIGHT);
+  if (!device) {
     std::fputs("asx_frame_bench: no GL window (run under xvfb-run)\n", stderr);
     return 1;
   }

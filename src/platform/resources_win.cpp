@@ -1,12 +1,10 @@
-#include "platform/resources.h"
+#include "platform/resources_local.h"
 
 #include <windows.h>
 
 #include <string>
 
 #include "platform/resource_archive.h"
-
-namespace {
 
 // The executable's own file, mapped read-only and kept for the process.
 ResourceArchiveC map_own_archive() {
@@ -35,17 +33,4 @@ ResourceArchiveC map_own_archive() {
   if (!parse_resource_archive(static_cast<const uint8_t*>(image), size_t(size.QuadPart), archive))
     UnmapViewOfFile(image);
   return archive;
-}
-
-const ResourceArchiveC& own_archive() {
-  static const ResourceArchiveC archive = map_own_archive();
-  return archive;
-}
-
-}  // namespace
-
-ResourceBytesC get_resource(const char* type, const char* name) {
-  const ResourceEntryC* entry = find_resource(own_archive(), type, name);
-  if (entry == nullptr) return {};
-  return {entry->m_pData, entry->m_uiSize};
 }
