@@ -18,14 +18,13 @@ ShownPictureC look_up_picture(const FileParamC* param, int32_t t, DeviceListC* d
   return shown;
 }
 
-bool bind_picture(TextureSourceC* source, DeviceDriverC* device, uint32_t flags) {
+void bind_picture(TextureSourceC* source, DeviceDriverC* device, uint32_t flags) {
   if (!source || !source->has_picture()) {
     glDisable(GL_TEXTURE_2D);
-    return false;
+    return;
   }
   // A source that cannot make its texture must not show the one bound before.
   glBindTexture(GL_TEXTURE_2D, 0);
   source->bind_texture(device, flags);
   glEnable(GL_TEXTURE_2D);
-  return true;
 }

@@ -24,5 +24,5 @@ ShownPictureC look_up_picture(const FileParamC* param, int32_t t, DeviceListC* d
 
 // Binds the picture's texture with the TEXTURE_* `flags` and enables
 // texturing; without a picture to show (no source, a failed decode, no
-// buffer) disables texturing instead. True when texturing is on.
-bool bind_picture(TextureSourceC* source, DeviceDriverC* device, uint32_t flags);
+// buffer) disables texturing instead.
+void bind_picture(TextureSourceC* source, DeviceDriverC* device, uint32_t flags);
