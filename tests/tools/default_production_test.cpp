@@ -99,7 +99,8 @@ class DefaultProductionFrames : public testing::Test {
  protected:
   // ctest runs every test in a process of its own, so the frames are drawn
   // once for all of them into a folder beside the test programs, and drawn
-  // again only when the project, the tool or the list of ticks is newer.
+  // again when the list of ticks changes or the project, the tool or a
+  // module is newer than they are.
   // A lock keeps parallel tests from drawing at the same time.
   static void SetUpTestSuite() {
     std::string ticks;
@@ -114,8 +115,11 @@ class DefaultProductionFrames : public testing::Test {
     std::error_code ec;
     const auto drawn = fs::last_write_time(stamp, ec);
     const std::vector<uint8_t> drawn_ticks = read_file_bytes(stamp.string());
-    const bool fresh = !ec && drawn >= fs::last_write_time(PROJECT) && drawn >= fs::last_write_time(KALINDRO) &&
-                       std::string(drawn_ticks.begin(), drawn_ticks.end()) == ticks;
+    // What the frames are drawn with: the project, the tool and the modules.
+    std::vector<fs::path> inputs = {PROJECT, KALINDRO};
+    for (const auto& entry : fs::directory_iterator(KALINDRO_MODULE_DIR)) inputs.push_back(entry.path());
+    bool fresh = !ec && std::string(drawn_ticks.begin(), drawn_ticks.end()) == ticks;
+    for (const fs::path& input : inputs) fresh = fresh && drawn >= fs::last_write_time(input);
     if (!fresh) {
       fs::remove(stamp, ec);
       fs::remove_all(dir / "f", ec);
