@@ -174,80 +174,95 @@ void draw_immediate(const AsxMeshC& mesh, const RgbaColorC& diffuse, float alpha
   glEnd();
 }
 
-void draw_object(AsxObjectC& object, AsxSceneC& scene, const AsxSceneSettingsC& s) {
+// Modes 0-2: lines in the object's or the wire colour. The material is not
+// evaluated here: its opacity stays as a shaded mode last left it.
+void draw_wire(AsxObjectC& object, const AsxMaterialC& material, const AsxSceneSettingsC& s,
+               const RenderStateC* state) {
+  const float alpha = material.get_opacity() * s.m_cWire.a;
+  const RgbaColorC& c = s.m_i32Mode == ASX_MODE_WIRE_OWN_COLOR ? object.get_wire_color() : s.m_cWire;
+  if (s.m_i32Mode == ASX_MODE_WIRE_HIDDEN && (!state || state->m_i32DepthTest != 0)) {
+    // Depth only: the faces hide the lines behind them.
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glColor4f(1.0f, 1.0f, 1.0f, alpha);
+    object.draw_array(s.m_rContext);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  }
+  glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+  colour(c, alpha);
+  object.draw_array(s.m_rContext);
+  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+}
+
+// Modes 3-8, with the material evaluated at the frame's time.
+void draw_shaded(AsxObjectC& object, const AsxMaterialC& material, const AsxMeshC& mesh, const AsxSceneSettingsC& s,
+                 const RenderStateC* state) {
   const AsxDrawContextC& dc = s.m_rContext;
+  const float alpha = material.get_opacity() * s.m_cWire.a;
+  switch (s.m_i32Mode) {
+    case ASX_MODE_MATERIAL:
+      set_up_material(material, mesh, alpha, dc.m_pDevice);
+      glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+      colour(material.get_diffuse(), alpha);
+      object.draw_array(dc);
+      break;
+    case ASX_MODE_MATERIAL_VERTEX_COLOR:
+      set_up_material(material, mesh, alpha, dc.m_pDevice);
+      object.draw_array(dc);
+      break;
+    case ASX_MODE_CARTOON:
+      set_up_material(material, mesh, alpha, dc.m_pDevice);
+      glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+      colour(object.get_wire_color(), alpha);
+      object.draw_array(dc);
+      glPolygonOffset(state ? state->m_f32PolygonOffsetFactor : 1.0f, state ? state->m_f32PolygonOffsetUnits : 1.0f);
+      glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+      colour(material.get_diffuse(), alpha);
+      object.draw_array(dc);
+      break;
+    case ASX_MODE_FLAT: {
+      const bool textured = set_up_material(material, mesh, alpha, dc.m_pDevice);
+      glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+      draw_immediate(mesh, material.get_diffuse(), alpha, s.m_cWire.a, textured, true);
+      break;
+    }
+    case ASX_MODE_VERTEX_COLOR: {
+      const bool textured = use_texture(material, mesh.get_tex_vertex_count() > 0, dc.m_pDevice);
+      glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+      draw_immediate(mesh, material.get_diffuse(), alpha, s.m_cWire.a, textured, false);
+      break;
+    }
+    case ASX_MODE_DIFFUSE_OPACITY:
+      use_texture(material, true, dc.m_pDevice);
+      colour(material.get_diffuse(), alpha);
+      object.draw_array(dc);
+      break;
+    default:
+      break;
+  }
+  glDisable(GL_TEXTURE_2D);
+}
+
+void draw_object(AsxObjectC& object, AsxSceneC& scene, const AsxSceneSettingsC& s) {
   AsxMaterialC* material = scene.get_material(object.get_material_index());
   const AsxMeshC* mesh = scene.get_mesh(object.get_mesh_index());
   if (!material || !mesh) return;
-  const RgbaColorC& wire = s.m_cWire;
   const RenderStateC* state = s.m_pRender ? &s.m_pRender->get_state() : nullptr;
   switch (s.m_i32Mode) {
     case ASX_MODE_WIRE_OWN_COLOR:
     case ASX_MODE_WIRE_COLOR:
-    case ASX_MODE_WIRE_HIDDEN: {
-      material->evaluate(dc.m_i32SceneTicks);
-      const float alpha = material->get_opacity() * wire.a;
-      const RgbaColorC& c = s.m_i32Mode == ASX_MODE_WIRE_OWN_COLOR ? object.get_wire_color() : wire;
-      if (s.m_i32Mode == ASX_MODE_WIRE_HIDDEN && (!state || state->m_i32DepthTest != 0)) {
-        // Depth only: the faces hide the lines behind them.
-        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
-        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-        glColor4f(1.0f, 1.0f, 1.0f, alpha);
-        object.draw_array(dc);
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-      }
-      glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
-      colour(c, alpha);
-      object.draw_array(dc);
-      glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    case ASX_MODE_WIRE_HIDDEN:
+      draw_wire(object, *material, s, state);
       break;
-    }
     case ASX_MODE_MATERIAL:
     case ASX_MODE_CARTOON:
     case ASX_MODE_MATERIAL_VERTEX_COLOR:
-    case ASX_MODE_FLAT: {
-      material->evaluate(dc.m_i32SceneTicks);
-      const float alpha = material->get_opacity() * wire.a;
-      const bool textured = set_up_material(*material, *mesh, alpha, dc.m_pDevice);
-      if (s.m_i32Mode == ASX_MODE_MATERIAL) {
-        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-        colour(material->get_diffuse(), alpha);
-        object.draw_array(dc);
-      } else if (s.m_i32Mode == ASX_MODE_CARTOON) {
-        glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
-        colour(object.get_wire_color(), alpha);
-        object.draw_array(dc);
-        glPolygonOffset(state ? state->m_f32PolygonOffsetFactor : 1.0f, state ? state->m_f32PolygonOffsetUnits : 1.0f);
-        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-        colour(material->get_diffuse(), alpha);
-        object.draw_array(dc);
-      } else if (s.m_i32Mode == ASX_MODE_FLAT) {
-        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-        draw_immediate(*mesh, material->get_diffuse(), alpha, wire.a, textured, true);
-      } else {
-        object.draw_array(dc);
-      }
-      glDisable(GL_TEXTURE_2D);
+    case ASX_MODE_FLAT:
+    case ASX_MODE_VERTEX_COLOR:
+    case ASX_MODE_DIFFUSE_OPACITY:
+      material->evaluate(s.m_rContext.m_i32SceneTicks);
+      draw_shaded(object, *material, *mesh, s, state);
       break;
-    }
-    case ASX_MODE_VERTEX_COLOR: {
-      material->evaluate(dc.m_i32SceneTicks);
-      const float alpha = material->get_opacity() * wire.a;
-      const bool textured = use_texture(*material, mesh->get_tex_vertex_count() > 0, dc.m_pDevice);
-      glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-      draw_immediate(*mesh, material->get_diffuse(), alpha, wire.a, textured, false);
-      glDisable(GL_TEXTURE_2D);
-      break;
-    }
-    case ASX_MODE_DIFFUSE_OPACITY: {
-      material->evaluate(dc.m_i32SceneTicks);
-      const float alpha = material->get_opacity() * wire.a;
-      use_texture(*material, true, dc.m_pDevice);
-      colour(material->get_diffuse(), alpha);
-      object.draw_array(dc);
-      glDisable(GL_TEXTURE_2D);
-      break;
-    }
     default:
       break;
   }

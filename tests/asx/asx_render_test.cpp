@@ -165,6 +165,34 @@ TEST_F(AsxDrawTest, DiffuseOpacityModeBlendsByOpacityTimesWireAlpha) {
   EXPECT_TRUE(near(frame().at(110, 140), {64, 0, 0}));
 }
 
+// The wire modes leave the material as a shaded frame evaluated it: an
+// opacity key reaching 0 later does not fade the lines.
+TEST_F(AsxDrawTest, WireModesKeepTheOpacityLastEvaluated) {
+  AsxSceneC& scene = show(cube_scene());
+  auto opacity = std::make_unique<AsxFloatTrackC>();
+  opacity->add_key()->set_value(1.0f);
+  AsxFloatKeyC* faded = opacity->add_key();
+  faded->set_time(1000);
+  faded->set_value(0.0f);
+  scene.get_material(0)->set_opacity_track(std::move(opacity));
+  set_render(RENDER_ID_BLENDING, 1);
+  const auto lit_pixels = [](const FrameC& f) {
+    int n = 0;
+    for (int y = 0; y < f.m_i32Height; ++y) {
+      for (int x = 0; x < f.m_i32Width; ++x) n += !(f.at(x, y) == BLACK);
+    }
+    return n;
+  };
+  set_mode(ASX_MODE_MATERIAL);
+  ASSERT_GT(lit_pixels(frame(0)), 0);
+  set_mode(ASX_MODE_WIRE_COLOR);
+  const FrameC late = frame(1000000);
+  EXPECT_GT(lit_pixels(late), 100);
+  // A shaded frame at the late time does evaluate the key: nothing shows.
+  set_mode(ASX_MODE_MATERIAL);
+  EXPECT_EQ(lit_pixels(frame(1000000)), 0);
+}
+
 // Vertex colours: mode 7 paints the mesh's colour vertices, not the material.
 TEST_F(AsxDrawTest, VertexColorModeUsesTheColourVertices) {
   auto scene = empty_scene();
