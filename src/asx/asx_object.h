@@ -75,6 +75,10 @@ class AsxObjectC : public AsxNodeC {
   // Drawing, inside the scene drawing with the GL context current
   // (asx_object_draw.cpp). The procedural kinds replace some of these.
   virtual void prepare_draw() {}
+  // Brings the pictures the object shows to the frame's time. Called for
+  // every object before the scene sets its camera: bringing a scene's live
+  // picture up to date draws a whole composition in between.
+  virtual void update_pictures(const AsxDrawContextC&) {}
   // When the array is dirty or the morph flag is set: builds it if there is
   // none, fills it and clears the dirty flag (the morph flag stays, so a
   // morphing object refills every frame).

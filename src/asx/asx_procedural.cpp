@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <utility>
 
 #include "asx/asx_draw_context.h"
 #include "asx/asx_mesh.h"
+#include "effects/shown_picture.h"
 #include "image/texture_source.h"
 #include "math/crt_random.h"
 #include "param/color_param.h"
@@ -22,7 +24,6 @@ namespace {
 
 // 1/32767 in single precision: generator values to 0..1.
 constexpr float RANDOM_UNIT = 3.0518509e-05f;
-constexpr uint32_t SPRITE_TEXTURE_FLAGS = 0x28;
 
 bool same_name(const char* a, const char* b) {
   for (; *a && *b; ++a, ++b) {
@@ -83,6 +84,14 @@ ParameterC* AsxProceduralC::setting_param(const char* name) {
   return nullptr;
 }
 
+void AsxProceduralC::update_pictures(const AsxDrawContextC& dc) {
+  for (SettingC& s : m_rSettings) {
+    if (s.m_eKind != SettingKindE::FILE_HANDLE) continue;
+    *static_cast<ShownPictureC*>(s.m_pValue) =
+        look_up_picture(dynamic_cast<FileParamC*>(resolve(s)), dc.m_i32EffectTime, dc.m_pDevices, dc.m_pTimeBase);
+  }
+}
+
 void AsxProceduralC::evaluate(int32_t scene_ticks, int32_t t) {
   AsxObjectC::evaluate(scene_ticks, t);
   for (SettingC& s : m_rSettings) {
@@ -111,8 +120,7 @@ void AsxProceduralC::evaluate(int32_t scene_ticks, int32_t t) {
         static_cast<ColorParamC*>(param)->get_value(t, static_cast<RgbaColorC*>(s.m_pValue));
         break;
       case SettingKindE::FILE_HANDLE:
-        *static_cast<FileHandleC**>(s.m_pValue) = static_cast<FileParamC*>(param)->get_file_at(t);
-        break;
+        break;  // update_pictures, at the file's own time
     }
   }
 }
@@ -285,17 +293,12 @@ void AsxCrossArrayC::draw_array(const AsxDrawContextC&) {
 
 // ---- texture ---------------------------------------------------------------
 
-AsxTextureObjectC::AsxTextureObjectC() { add_setting("texture", SettingKindE::FILE_HANDLE, nullptr); }
+AsxTextureObjectC::AsxTextureObjectC() { add_setting("texture", SettingKindE::FILE_HANDLE, &m_rTexture); }
 
 void AsxTextureObjectC::draw_array(const AsxDrawContextC& dc) {
-  auto* file_param = dynamic_cast<FileParamC*>(setting_param("texture"));
-  FileHandleC* file = nullptr;
-  int32_t file_time = 0;
-  if (file_param) file_param->get_file(dc.m_i32EffectTime, &file, &file_time);
-  if (ImportableC* importable = file ? file->get_importable() : nullptr) {
-    importable->update(file_time, dc.m_pDevices, dc.m_pTimeBase);
-    glEnable(GL_TEXTURE_2D);
-    if (TextureSourceC* picture = as_texture_source(importable)) picture->bind_texture(dc.m_pDevice, SPRITE_TEXTURE_FLAGS);
-  }
+  // Taken, so that a draw without this frame's update shows no stale file.
+  const ShownPictureC shown = std::exchange(m_rTexture, {});
+  // Without a file the mesh keeps its material's own texture.
+  if (shown.m_pImportable) bind_picture(shown.m_pSource, dc.m_pDevice, SPRITE_TEXTURE_FLAGS);
   AsxObjectC::draw_array(dc);
 }

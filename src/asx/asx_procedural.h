@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "asx/asx_object.h"
+#include "effects/shown_picture.h"
 #include "io/function_ref.h"
 #include "math/color.h"
 #include "math/vec.h"
@@ -25,7 +26,6 @@ constexpr int32_t ASX_STREAM_MAX_SPRITES = 1 << 18;
 constexpr int32_t ASX_PNOISE_MAX_POINTS = 1 << 20;
 
 class CrtRandomC;
-class FileHandleC;
 class ParameterC;
 
 // A kind with settings taken from custom attributes.
@@ -43,8 +43,14 @@ class AsxProceduralC : public AsxObjectC {
   enum class SettingKindE { INT, FLAG, INT_AS_FLOAT, FLOAT, COLOR, FILE_HANDLE };
   // The attribute type a setting of `kind` reads.
   static int32_t param_type_of(SettingKindE kind);
-  // `value` points into the derived object and lives as long as it does.
+  // `value` points into the derived object and lives as long as it does
+  // (a FILE_HANDLE setting's is a ShownPictureC, filled by update_pictures).
   void add_setting(const char* name, SettingKindE kind, void* value);
+  // How the kinds' pictures are bound (TEXTURE_* flags).
+  static constexpr uint32_t SPRITE_TEXTURE_FLAGS = 0x28;
+  // Every FILE_HANDLE setting's picture at the frame's effect time, brought
+  // to the file's own time, for this frame's draw_array to take.
+  void update_pictures(const AsxDrawContextC& dc) override;
   // The attribute behind a setting. An index that no longer names the
   // setting's attribute (the group was exchanged by a re-import) is
   // resolved again by name, so it never reads a stranger or past the list.
@@ -107,7 +113,7 @@ class AsxStreamC : public AsxProceduralC {
   float m_f32Angle = 0.0f;
   float m_f32Length = 500.0f;
   float m_f32Radius = 1.0f;
-  FileHandleC* m_pTexture = nullptr;
+  ShownPictureC m_rTexture;  // this frame's, taken by draw_array
   float m_f32TimeScale = 1.0f;
   float m_f32TimeShift = 0.0f;
   // Drawn from the shared generator at construction; not stored.
@@ -164,10 +170,13 @@ class AsxCrossArrayC : public AsxProceduralC {
 class AsxTextureObjectC : public AsxProceduralC {
  public:
   AsxTextureObjectC();
-  // Binds the "texture" file's picture at its file time, then the plain drawing.
+  // Binds the "texture" file's picture, then the plain drawing.
   void draw_array(const AsxDrawContextC& dc) override;
-  // Only the plain evaluation: the file is read when drawing.
+  // Only the plain evaluation: the file is looked up by update_pictures.
   void evaluate(int32_t scene_ticks, int32_t effect_time) override { AsxObjectC::evaluate(scene_ticks, effect_time); }
+
+ private:
+  ShownPictureC m_rTexture;  // this frame's, taken by draw_array
 };
 
 // ---- geometry --------------------------------------------------------------

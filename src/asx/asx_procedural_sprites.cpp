@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "asx/asx_draw_context.h"
 #include "asx/asx_mesh.h"
 #include "asx/asx_procedural.h"
+#include "effects/shown_picture.h"
 #include "image/texture_source.h"
 #include "math/crt_random.h"
 #include "math/quaternion.h"
@@ -17,7 +19,6 @@ namespace {
 
 constexpr float RANDOM_UNIT = 3.0518509e-05f;
 constexpr float PI = 3.14159265358979f;
-constexpr uint32_t SPRITE_TEXTURE_FLAGS = 0x28;
 constexpr Vec2C TEX_CORNERS[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
 
 // (x, z) of each thread before the radius scales it.
@@ -133,7 +134,7 @@ AsxStreamC::AsxStreamC() {
   add_setting("angle", SettingKindE::FLOAT, &m_f32Angle);
   add_setting("length_", SettingKindE::FLOAT, &m_f32Length);
   add_setting("radius_", SettingKindE::FLOAT, &m_f32Radius);
-  add_setting("texture", SettingKindE::FILE_HANDLE, &m_pTexture);
+  add_setting("texture", SettingKindE::FILE_HANDLE, &m_rTexture);
   add_setting("time_scale", SettingKindE::FLOAT, &m_f32TimeScale);
   add_setting("time_shift", SettingKindE::FLOAT, &m_f32TimeShift);
 }
@@ -189,14 +190,7 @@ void AsxStreamC::draw_array(const AsxDrawContextC& dc) {
   glGetFloatv(GL_MODELVIEW_MATRIX, m);
   Vec3C r, u;
   sprite_axes(m, m_f32Angle, &r, &u);
-  ImportableC* importable = m_pTexture ? m_pTexture->get_importable() : nullptr;
-  TextureSourceC* picture = importable ? as_texture_source(importable) : nullptr;
-  if (picture) {
-    glEnable(GL_TEXTURE_2D);
-    picture->bind_texture(dc.m_pDevice, SPRITE_TEXTURE_FLAGS);
-  } else {
-    glDisable(GL_TEXTURE_2D);
-  }
+  bind_picture(std::exchange(m_rTexture, {}).m_pSource, dc.m_pDevice, SPRITE_TEXTURE_FLAGS);
   glDisable(GL_CULL_FACE);
   glDepthMask(GL_FALSE);
   const RgbaColorC c = m_bColorOn ? m_cColor : RgbaColorC{1, 1, 1, 1};

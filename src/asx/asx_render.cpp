@@ -278,6 +278,15 @@ int matrix_room() {
   return max_depth - depth;
 }
 
+// The pictures of the objects draw_node_in will reach.
+void update_pictures_in(AsxNodeC& node, const AsxDrawContextC& dc, int room) {
+  if (room <= 0) return;
+  if (node.get_type() == ASX_TYPE_OBJECT) static_cast<AsxObjectC&>(node).update_pictures(dc);
+  for (int i = 0; i < node.get_child_count(); ++i) {
+    if (AsxNodeC* child = node.get_child(i)) update_pictures_in(*child, dc, room - 1);
+  }
+}
+
 void draw_node_in(AsxNodeC& node, AsxSceneC& scene, const AsxSceneSettingsC& s, int room) {
   if (room <= 0) return;
   const AsxDrawContextC& dc = s.m_rContext;
@@ -329,13 +338,20 @@ int32_t shininess_of(float shine) {
 }
 
 void draw_node(AsxNodeC& node, const AsxSceneSettingsC& settings) {
-  if (AsxSceneC* scene = node.get_scene()) draw_node_in(node, *scene, settings, matrix_room());
+  AsxSceneC* scene = node.get_scene();
+  if (!scene) return;
+  update_pictures_in(node, settings.m_rContext, matrix_room());
+  draw_node_in(node, *scene, settings, matrix_room());
 }
 
 void draw_scene(AsxSceneC& scene, const AsxSceneSettingsC& s, ViewportInterfaceC* viewport, float model_view[16]) {
   AsxCameraC* camera = s.m_pCamera;
   if (!camera) return;
   const AsxDrawContextC& dc = s.m_rContext;
+  const int room = matrix_room();
+  for (AsxNodeC* root : scene.get_roots()) {
+    if (root) update_pictures_in(*root, dc, room);
+  }
   camera->evaluate(dc.m_i32SceneTicks, dc.m_i32EffectTime);
   if (viewport) {
     viewport->set_perspective(s.m_rRect, static_cast<float>(camera->get_fov() * RADIANS_TO_DEGREES), s.m_f32Aspect,
@@ -365,7 +381,6 @@ void draw_scene(AsxSceneC& scene, const AsxSceneSettingsC& s, ViewportInterfaceC
   }
   glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_FASTEST);
   glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-  const int room = matrix_room();
   for (AsxNodeC* root : scene.get_roots()) {
     if (root) draw_node_in(*root, scene, s, room);
   }

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 #include <typeinfo>
 
 #include "asx/asx_attribute_group.h"
@@ -19,6 +20,7 @@
 #include "param/file_param.h"
 #include "param/float_param.h"
 #include "param/int_param.h"
+#include "scene/scene_test_support.h"
 
 namespace {
 
@@ -276,6 +278,32 @@ class AsxKindDrawTest : public AsxDrawTest {
     set_mode(ASX_MODE_DIFFUSE_OPACITY);
     return *object;
   }
+
+  // Two threads of 20 sparks flying past the camera.
+  AsxObjectC& place_stream() {
+    AsxObjectC& stream = place(ASX_KIND_STREAM);
+    stream.set_position({5, 20, -2});
+    for (ParameterC* p : {int_attribute("threads", 2), int_attribute("flares", 20), int_attribute("size_x", 1),
+                          int_attribute("size_y", 1), float_attribute("length_", 8.0f)}) {
+      stream.add_attribute(p);
+    }
+    return stream;
+  }
+
+  // Lit pixels of `f`, each expected to be `colour`.
+  static int lit_pixels_all(const FrameC& f, RgbC colour) {
+    int lit = 0;
+    for (int y = 0; y < 256; ++y) {
+      for (int x = 0; x < 256; ++x) {
+        const RgbC c = f.at(x, y);
+        if (c == BLACK) continue;
+        ++lit;
+        EXPECT_EQ(c, colour) << x << ", " << y;
+        if (!(c == colour)) return lit;
+      }
+    }
+    return lit;
+  }
 };
 
 // A billboard of half size 0.5 faces the camera: 32 pixels square seen
@@ -306,25 +334,11 @@ TEST_F(AsxKindDrawTest, BillboardFacesTheCamera) {
 // A stream with "color_on" 0 is white whatever "color_" says, and the same
 // at the same time, whatever was drawn between.
 TEST_F(AsxKindDrawTest, StreamIsWhiteAndRepeatsAtTheSameTime) {
-  AsxObjectC& stream = place(ASX_KIND_STREAM);
-  stream.set_position({5, 20, -2});
-  for (ParameterC* p : {int_attribute("threads", 2), int_attribute("flares", 20), int_attribute("size_x", 1),
-                        int_attribute("size_y", 1), float_attribute("length_", 8.0f)}) {
-    stream.add_attribute(p);
-  }
+  AsxObjectC& stream = place_stream();
   stream.add_attribute(color_attribute("color_", {1, 0, 0, 1}));
   stream.finish();
   const FrameC first = frame(500);
-  int lit = 0;
-  for (int y = 0; y < 256; ++y) {
-    for (int x = 0; x < 256; ++x) {
-      const RgbC c = first.at(x, y);
-      if (c == BLACK) continue;
-      ++lit;
-      ASSERT_EQ(c, WHITE) << x << ", " << y;
-    }
-  }
-  EXPECT_GT(lit, 100);
+  EXPECT_GT(lit_pixels_all(first, WHITE), 100);
   frame(700);
   crt_srand(99);
   EXPECT_EQ(frame(500).m_rRgb, first.m_rRgb);
@@ -410,6 +424,64 @@ TEST_F(AsxKindDrawTest, TextureObjectShowsItsFile) {
   textured.finish();
   EXPECT_EQ(frame(300).at(128, 128), GREEN);
   EXPECT_EQ(picture.m_i32LastTime, 300);
+  m_pPlayer.reset();
+  m_pScene.reset();
+}
+
+// The texture kind and the stream show whatever picture their file offers,
+// a scene's live picture ("Scene to Image") included, brought to the frame's
+// time. A file without a picture draws untextured, not with the material's
+// texture or one an earlier draw left bound; without a file the texture
+// kind keeps its material's texture.
+TEST_F(AsxKindDrawTest, KindsBindAnyPictureAndNoneWithoutOne) {
+  SceneFileC green_scene(16, 16);
+  green_scene.composition().set_layout_color({0, 1, 0, 1});
+  TestImageC red(TexturePipelineE::PLAIN);
+  red.give(flat_picture(4, 4, {255, 0, 0}));
+  TestImageC blue(TexturePipelineE::PLAIN);
+  blue.give(flat_picture(4, 4, {0, 0, 255}));
+  TestImageC undecoded(TexturePipelineE::PLAIN);
+  const auto red_file = handle_for(&red);
+  const auto blue_file = handle_for(&blue);
+  const auto undecoded_file = handle_for(&undecoded);
+
+  for (const uint8_t kind : {ASX_KIND_STREAM, ASX_KIND_TEXTURE}) {
+    const bool texture_kind = kind == ASX_KIND_TEXTURE;
+    // Never drawn before this kind's first frame: only the kind's own update shows it.
+    const auto live = picture_of(green_scene.file());
+    live->initialize(1, &m_rDevices, nullptr);
+    ASSERT_TRUE(live->has_picture());
+    const auto live_file = handle_for(live.get());
+    const struct {
+      const char* m_sName;
+      FileHandleC* m_pFile;
+      RgbC m_rShown;
+    } rows[] = {{"Scene to Image", live_file.get(), GREEN},
+                {"image", red_file.get(), RED},
+                {"image that failed to decode", undecoded_file.get(), WHITE},
+                {"image", red_file.get(), RED},
+                {"Scene (no picture)", green_scene.file(), WHITE},
+                {"no file", nullptr, texture_kind ? BLUE : WHITE}};
+
+    AsxObjectC& object = texture_kind ? place(kind, true) : place_stream();
+    if (texture_kind) set_mode(ASX_MODE_MATERIAL);
+    AsxMaterialC* material = m_pScene->get_material(0);
+    material->set_diffuse({1, 1, 1, 1});
+    material->set_texture_file(blue_file.get());
+    auto* file_param = new FileParamC(nullptr, "texture", ClassFamilyIdC(), ClassKeyC(), 0, PARAM_STYLE_FILE, true);
+    object.add_attribute(file_param);
+    object.finish();
+    for (const auto& row : rows) {
+      SCOPED_TRACE(std::string(texture_kind ? "texture kind, " : "stream, ") + row.m_sName);
+      file_param->set_file(0, row.m_pFile);
+      const FrameC f = frame(500);
+      if (texture_kind) {
+        EXPECT_EQ(f.at(128, 128), row.m_rShown);
+      } else {
+        EXPECT_GT(lit_pixels_all(f, row.m_rShown), 100);
+      }
+    }
+  }
   m_pPlayer.reset();
   m_pScene.reset();
 }
