@@ -72,6 +72,9 @@ double height(double x, double y) {
 
 // The tower stands on the valley floor, beside the camera's way.
 constexpr double TOWER_Y = 350.0;
+// The frame from which the production shows the scene in line views only
+// (its Mode key at 8 s, 30 frames a second).
+constexpr int LINE_VIEWS = 240;
 double tower_x() { return valley_x(TOWER_Y) + 260.0; }
 
 struct V3 {
@@ -130,7 +133,8 @@ void write_mesh(TextC& t, const MeshC& m) {
   if (!m.uvs.empty()) {
     t.line("*MESH_NUMTVERTEX %zu", m.uvs.size());
     t.open("*MESH_TVERTLIST");
-    for (size_t i = 0; i < m.uvs.size(); ++i) t.line("*MESH_TVERT %zu\t%.4f\t%.4f\t0.0000", i, m.uvs[i].first, m.uvs[i].second);
+    for (size_t i = 0; i < m.uvs.size(); ++i)
+      t.line("*MESH_TVERT %zu\t%.4f\t%.4f\t0.0000", i, m.uvs[i].first, m.uvs[i].second);
     t.close();
     if (!m.faces.empty()) {
       t.line("*MESH_NUMTVFACES %zu", m.faces.size());
@@ -193,7 +197,8 @@ MeshC column() {
   constexpr int SIDES = 8;
   for (int k = 0; k < 2; ++k) {
     const double r = k == 0 ? 60.0 : 34.0, z = k == 0 ? -40.0 : 420.0;
-    for (int s = 0; s < SIDES; ++s) m.vertices.push_back({r * std::cos(2 * PI * s / SIDES), r * std::sin(2 * PI * s / SIDES), z});
+    for (int s = 0; s < SIDES; ++s)
+      m.vertices.push_back({r * std::cos(2 * PI * s / SIDES), r * std::sin(2 * PI * s / SIDES), z});
   }
   m.vertices.push_back({0, 0, 420.0});
   for (int s = 0; s < SIDES; ++s) {
@@ -263,14 +268,17 @@ void attribute(TextC& t, const char* name, const char* type, double value) {
   t.line("*CA_VALUE %.4f", value);
   t.close();
 }
-void float_attribute(TextC& t, const char* name, double value, const std::vector<KeyC>& keys) {
+void keyed_attribute(TextC& t, const char* name, const char* type, double value, const std::vector<KeyC>& keys) {
   t.open((std::string("*CA_NAME \"") + name + "\"").c_str());
-  t.line("*CA_TYPE \"TYPE_FLOAT\"");
+  t.line("*CA_TYPE \"%s\"", type);
   t.line("*CA_VALUE %.4f", value);
   t.open("*CONTROL_FLOAT_TCB");
   for (const KeyC& k : keys) t.line("*CONTROL_TCB_FLOAT_KEY %d %.4f 0 0 0 0 0", k.frame * TICKS_PER_FRAME, k.v[0]);
   t.close();
   t.close();
+}
+void float_attribute(TextC& t, const char* name, double value, const std::vector<KeyC>& keys) {
+  keyed_attribute(t, name, "TYPE_FLOAT", value, keys);
 }
 void color_attribute(TextC& t, const char* name, const V3& value, const std::vector<KeyC>& keys) {
   t.open((std::string("*CA_NAME \"") + name + "\"").c_str());
@@ -382,8 +390,11 @@ void write_scene(TextC& t) {
   t.open("*CUSTOM_ATTRIBUTES");
   attribute(t, "color_on", "TYPE_BOOL", 1);
   color_attribute(t, "color_", {1.0, 0.85, 0.5}, {});
-  float_attribute(t, "size_x", 16, {{0, {16}}, {120, {30}}, {240, {16}}, {480, {34}}, {720, {14}}, {960, {24}}});
-  float_attribute(t, "size_y", 16, {{0, {16}}, {120, {30}}, {240, {16}}, {480, {34}}, {720, {14}}, {960, {24}}});
+  // Lit sprites only: the line views would draw each lamp as an outlined box.
+  float_attribute(t, "size_x", 16,
+                  {{0, {16}}, {120, {30}}, {LINE_VIEWS - 1, {16}}, {LINE_VIEWS, {0}}, {LAST_FRAME, {0}}});
+  float_attribute(t, "size_y", 16,
+                  {{0, {16}}, {120, {30}}, {LINE_VIEWS - 1, {16}}, {LINE_VIEWS, {0}}, {LAST_FRAME, {0}}});
   float_attribute(t, "angle", 0, {{0, {0}}, {960, {720}}});
   t.close();
   t.close();
@@ -391,7 +402,9 @@ void write_scene(TextC& t) {
   t.open("*GEOMOBJECT");
   object("Stream->Sparks", "Tower", {0, 0, 420}, GLOW, 1.0);
   t.open("*CUSTOM_ATTRIBUTES");
-  attribute(t, "flares", "TYPE_INT", 24);
+  // Like the lamps, sparks only while the valley is lit.
+  keyed_attribute(t, "flares", "TYPE_INT", 24,
+                  {{0, {24}}, {LINE_VIEWS - 1, {24}}, {LINE_VIEWS, {0}}, {LAST_FRAME, {0}}});
   attribute(t, "threads", "TYPE_INT", 8);
   attribute(t, "speed", "TYPE_INT", 90);
   attribute(t, "color_on", "TYPE_BOOL", 1);
@@ -494,7 +507,8 @@ void write_scene(TextC& t) {
     // Bank against the bend: the valley's curvature at the eye.
     const double y = path_y(k), h = 50.0;
     const double bend = (valley_x(y + h) - 2 * valley_x(y) + valley_x(y - h)) / (h * h);
-    t.line("*CONTROL_TCB_FLOAT_KEY %d %.4f 0 0 0 0 0", frame_of(k) * TICKS_PER_FRAME, std::clamp(bend * 400.0, -0.35, 0.35));
+    t.line("*CONTROL_TCB_FLOAT_KEY %d %.4f 0 0 0 0 0", frame_of(k) * TICKS_PER_FRAME,
+           std::clamp(bend * 400.0, -0.35, 0.35));
   }
   t.close();
   t.close();
