@@ -30,8 +30,8 @@ void collect_pre_order(AsxNodeC* node, std::vector<AsxNodeC*>& out) {
   for (int i = 0; i < node->get_child_count(); ++i) collect_pre_order(node->get_child(i), out);
 }
 
-template <class T>
-void save_each(ChunkWriterC* writer, uint32_t id, const std::vector<T*>& list, size_t first = 0) {
+template <class ListT>
+void save_each(ChunkWriterC* writer, uint32_t id, const ListT& list, size_t first = 0) {
   for (size_t i = first; i < list.size(); ++i) {
     writer->begin_chunk(id, 1);
     list[i]->save(writer);
@@ -40,8 +40,8 @@ void save_each(ChunkWriterC* writer, uint32_t id, const std::vector<T*>& list, s
 }
 
 // Loads a new T into `list`; it stays there (with what it read) on failure.
-template <class T>
-uint32_t load_into(ChunkReaderC* reader, std::vector<T*>& list, AsxSceneC* scene) {
+template <class T, class ListT>
+uint32_t load_into(ChunkReaderC* reader, ListT& list, AsxSceneC* scene) {
   T* object = new T();
   if constexpr (std::is_base_of_v<AsxNodeC, T>) object->set_scene(scene);
   list.push_back(object);
@@ -53,16 +53,10 @@ uint32_t load_into(ChunkReaderC* reader, std::vector<T*>& list, AsxSceneC* scene
 
 AsxSceneC::AsxSceneC() { m_rMeshes.push_back(new AsxMeshC()); }
 
-AsxSceneC::~AsxSceneC() {
-  if (!is_undo_copy()) destroy_contents();
-}
+AsxSceneC::~AsxSceneC() { destroy_contents(); }
 
+// What the lists own goes (nodes first: they point at the rest).
 void AsxSceneC::destroy_contents() {
-  for (AsxNodeC* node : m_rRoots) delete node;
-  for (AsxCameraC* camera : m_rCameras) delete camera;
-  for (AsxLightC* light : m_rLights) delete light;
-  for (AsxMaterialC* material : m_rMaterials) delete material;
-  for (AsxMeshC* mesh : m_rMeshes) delete mesh;
   m_rRoots.clear();
   m_rCameras.clear();
   m_rLights.clear();
@@ -70,17 +64,19 @@ void AsxSceneC::destroy_contents() {
   m_rMeshes.clear();
 }
 
-void AsxSceneC::restore_from(const EditObjectC* other) {
+void AsxSceneC::share_from(const EditObjectC* other) {
   const auto* o = static_cast<const AsxSceneC*>(other);
+  if (o == this) return;
   m_sPath = o->m_sPath;
   m_bRefsBuilt = o->m_bRefsBuilt;
   m_pNames.reset();
   m_rRefFiles = o->m_rRefFiles;
-  m_rMaterials = o->m_rMaterials;
-  m_rMeshes = o->m_rMeshes;
-  m_rRoots = o->m_rRoots;
-  m_rCameras = o->m_rCameras;
-  m_rLights = o->m_rLights;
+  // The mesh 0 the copy was made with goes with the rest of its own.
+  m_rRoots.share(o->m_rRoots);
+  m_rCameras.share(o->m_rCameras);
+  m_rLights.share(o->m_rLights);
+  m_rMaterials.share(o->m_rMaterials);
+  m_rMeshes.share(o->m_rMeshes);
   m_i32FrameSpeed = o->m_i32FrameSpeed;
   m_i32TicksPerFrame = o->m_i32TicksPerFrame;
   m_i32FirstFrame = o->m_i32FirstFrame;
@@ -197,11 +193,7 @@ void AsxSceneC::take_parsed(AsxSceneC& parsed, const std::string& path, bool fil
   m_rRoots = std::move(parsed.m_rRoots);
   m_rCameras = std::move(parsed.m_rCameras);
   m_rLights = std::move(parsed.m_rLights);
-  parsed.m_rMaterials.clear();
-  parsed.m_rRoots.clear();
-  parsed.m_rCameras.clear();
-  parsed.m_rLights.clear();
-  parsed.m_rMeshes.assign(1, new AsxMeshC());
+  parsed.m_rMeshes.push_back(new AsxMeshC());
   if (m_rMeshes.empty()) m_rMeshes.push_back(new AsxMeshC());
   set_timing(parsed.m_i32FrameSpeed, parsed.m_i32TicksPerFrame, parsed.m_i32FirstFrame, parsed.m_i32LastFrame);
   m_sPath = path;
@@ -300,7 +292,7 @@ uint32_t AsxSceneC::load(ChunkReaderC* reader) {
   m_pNames.reset();
   m_rLoadPlaces.clear();
   m_rLoadNodes.clear();
-  m_rLoadPlaces.place_trees(m_rRoots);
+  m_rLoadPlaces.place_trees(m_rRoots.items());
   std::vector<AsxNodeC*> present;
   for (AsxNodeC* root : m_rRoots) collect_pre_order(root, present);
   for (AsxNodeC* node : present) m_rLoadNodes.offer(node->get_index(), node, m_rLoadPlaces);
@@ -318,13 +310,13 @@ uint32_t AsxSceneC::load(ChunkReaderC* reader) {
         return STATUS_OK;
       }
       case CHUNK_CAMERA:
-        return version == 1 ? load_into(reader, m_rCameras, this) : STATUS_OK;
+        return version == 1 ? load_into<AsxCameraC>(reader, m_rCameras, this) : STATUS_OK;
       case CHUNK_MATERIAL:
-        return version == 1 ? load_into(reader, m_rMaterials, this) : STATUS_OK;
+        return version == 1 ? load_into<AsxMaterialC>(reader, m_rMaterials, this) : STATUS_OK;
       case CHUNK_MESH:
-        return version == 1 ? load_into(reader, m_rMeshes, this) : STATUS_OK;
+        return version == 1 ? load_into<AsxMeshC>(reader, m_rMeshes, this) : STATUS_OK;
       case CHUNK_LIGHT:
-        return version == 1 ? load_into(reader, m_rLights, this) : STATUS_OK;
+        return version == 1 ? load_into<AsxLightC>(reader, m_rLights, this) : STATUS_OK;
       case CHUNK_OBJECT:
         if (version != 1 && version != 2) return STATUS_OK;
         return load_node(reader, version == 2 ? new_object_of_stored_kind(reader) : new AsxObjectC());

@@ -21,6 +21,7 @@
 #include "asx/asx_tree_places.h"
 #include "plugin/class_desc.h"
 #include "plugin/imported_file.h"
+#include "plugin/owned_or_shared.h"
 
 constexpr int ASX_MAX_TREE_DEPTH = 1024;
 
@@ -34,8 +35,9 @@ class AsxSceneC : public ImportableC {
   AsxSceneC* create() const override { return new AsxSceneC(); }
   // A clone is an empty scene.
   void copy_from(const EditObjectC*) override {}
-  // Path, timing and the lists, sharing the objects.
-  void restore_from(const EditObjectC* other) override;
+  // Path, timing and the lists, sharing the objects (an undo copy's
+  // restore_from; an ordinary scene restored keeps its own).
+  void share_from(const EditObjectC* other) override;
   // 0x1000 path and timing; 0x3000 cameras, 0x5000 materials, 0x7000 meshes
   // from 1 on, 0x4000 lights, then the node tree: 0x2000 (version 2) objects
   // and 0x6000 camera nodes, each with its parent's number and its own.
@@ -72,7 +74,7 @@ class AsxSceneC : public ImportableC {
 
   int get_root_count() const { return static_cast<int>(m_rRoots.size()); }
   AsxNodeC* get_root(int i) const { return at(m_rRoots, i); }
-  std::span<AsxNodeC* const> get_roots() const { return m_rRoots; }
+  std::span<AsxNodeC* const> get_roots() const { return m_rRoots.span(); }
   // Parent names resolved over the roots, built on first request after each
   // import, load or added root.
   const AsxNodeNamesC& get_node_names() const;
@@ -118,7 +120,9 @@ class AsxSceneC : public ImportableC {
 
  private:
   template <class T>
-  static T* at(const std::vector<T*>& list, int i) {
+  using ListT = OwnedOrSharedListC<T*, DeleteChildC>;
+  template <class T>
+  static T* at(const ListT<T>& list, int i) {
     return i >= 0 && i < static_cast<int>(list.size()) ? list[static_cast<size_t>(i)] : nullptr;
   }
   void destroy_contents();
@@ -136,11 +140,11 @@ class AsxSceneC : public ImportableC {
   mutable bool m_bRefsBuilt = false;
   mutable std::unique_ptr<AsxNodeNamesC> m_pNames;
   mutable std::vector<FileHandleC*> m_rRefFiles;
-  std::vector<AsxMaterialC*> m_rMaterials;
-  std::vector<AsxMeshC*> m_rMeshes;
-  std::vector<AsxNodeC*> m_rRoots;
-  std::vector<AsxCameraC*> m_rCameras;
-  std::vector<AsxLightC*> m_rLights;
+  ListT<AsxMaterialC> m_rMaterials;
+  ListT<AsxMeshC> m_rMeshes;
+  ListT<AsxNodeC> m_rRoots;
+  ListT<AsxCameraC> m_rCameras;
+  ListT<AsxLightC> m_rLights;
   int32_t m_i32FrameSpeed = 0;
   int32_t m_i32TicksPerFrame = 0;
   int32_t m_i32FirstFrame = 0;

@@ -11,13 +11,9 @@
 ChunkedParamGroupC::ChunkedParamGroupC(EffectC* effect, const char* name, int32_t group_id, uint32_t version)
     : ParamGroupC(effect, name, group_id), m_ui32Version(version) {}
 
-ChunkedParamGroupC::~ChunkedParamGroupC() {
-  if (m_bOwnsParams) release_params();
-}
+ChunkedParamGroupC::~ChunkedParamGroupC() = default;
 
-void ChunkedParamGroupC::release_params() {
-  for (SlotC& slot : m_vSlots) slot.m_pParam->release();
-}
+void ChunkedParamGroupC::SlotC::release_child() { m_pParam->release(); }
 
 void ChunkedParamGroupC::add_param(ParameterC* param, uint32_t chunk_id, int editor_index) {
   const int slot = get_param_count();
@@ -40,12 +36,10 @@ ParameterC* ChunkedParamGroupC::find_param(int32_t id) const {
 }
 
 void ChunkedParamGroupC::own_params() {
-  if (m_bOwnsParams) return;
-  for (SlotC& slot : m_vSlots) {
+  m_vSlots.own([this](SlotC& slot) {
     slot.m_pParam = static_cast<ParameterC*>(slot.m_pParam->clone());
     slot.m_pParam->set_parent(this);
-  }
-  m_bOwnsParams = true;
+  });
 }
 
 void ChunkedParamGroupC::copy_from(const EditObjectC* other) {
@@ -63,19 +57,12 @@ void ChunkedParamGroupC::copy_from(const EditObjectC* other) {
   }
 }
 
-void ChunkedParamGroupC::restore_from(const EditObjectC* other) {
+void ChunkedParamGroupC::share_from(const EditObjectC* other) {
   const auto* o = static_cast<const ChunkedParamGroupC*>(other);
   if (o == this) return;
-  if (!is_undo_copy()) {
-    copy_from(other);
-    return;
-  }
   ParamGroupC::copy_from(other);
-  if (!m_vSlots.empty() && !o->m_vSlots.empty() && m_vSlots[0].m_pParam == o->m_vSlots[0].m_pParam) return;
-  if (m_bOwnsParams) release_params();
-  m_vSlots = o->m_vSlots;
+  m_vSlots.share(o->m_vSlots);
   m_vEditorOrder = o->m_vEditorOrder;
-  m_bOwnsParams = false;
 }
 
 uint32_t ChunkedParamGroupC::save(ChunkWriterC* writer) {

@@ -11,11 +11,12 @@
 //
 // Ownership: the group owns its parameters, except an undo copy restored
 // from its source, which shares the source's and has dropped the ones its
-// constructor made.
+// constructor made (until something is copied into it).
 #include <cstdint>
 #include <vector>
 
 #include "param/param_group.h"
+#include "plugin/owned_or_shared.h"
 
 class ChunkedParamGroupC : public ParamGroupC {
  public:
@@ -27,9 +28,8 @@ class ChunkedParamGroupC : public ParamGroupC {
   // parameters so pointers into the group stay valid; a parameter of another
   // type than the other's at the same place is left alone.
   void copy_from(const EditObjectC* other) override;
-  // An undo copy shares the other's parameters; an ordinary group, which
-  // would release them with itself, copies them instead.
-  void restore_from(const EditObjectC* other) override;
+  // Base fields; shares the other's parameters (an undo copy's restore_from).
+  void share_from(const EditObjectC* other) override;
   // Head, then one chunk per parameter in stored order.
   uint32_t save(ChunkWriterC* writer) override;
   // Returns 1 (end) when complete, else the first reader or parameter error.
@@ -63,15 +63,13 @@ class ChunkedParamGroupC : public ParamGroupC {
   struct SlotC {
     ParameterC* m_pParam;
     uint32_t m_ui32Chunk;
+    void release_child();
   };
-  void release_params();
   // A sharing undo copy takes private copies before it is written to.
   void own_params();
 
-  std::vector<SlotC> m_vSlots;
+  OwnedOrSharedListC<SlotC> m_vSlots;
   // Editor index -> stored slot (-1 where nothing is listed).
   std::vector<int> m_vEditorOrder;
   uint32_t m_ui32Version;
-  // False while an undo copy shares another group's parameters.
-  bool m_bOwnsParams = true;
 };

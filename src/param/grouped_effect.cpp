@@ -9,15 +9,11 @@
 #include "param/file_param.h"
 #include "param/param_group.h"
 
-GroupedEffectC::~GroupedEffectC() {
-  if (m_bOwnsGroups) release_groups();
-}
+GroupedEffectC::~GroupedEffectC() = default;
+
+void GroupedEffectC::GroupSlotC::release_child() { m_pGroup->release(); }
 
 void GroupedEffectC::add_group(ParamGroupC* group, uint32_t chunk_id) { m_vGroups.push_back({group, chunk_id}); }
-
-void GroupedEffectC::release_groups() {
-  for (const GroupSlotC& slot : m_vGroups) slot.m_pGroup->release();
-}
 
 void GroupedEffectC::copy_from(const EditObjectC* other) {
   EffectC::copy_from(other);
@@ -28,17 +24,12 @@ void GroupedEffectC::copy_from(const EditObjectC* other) {
   bind_params();
 }
 
-void GroupedEffectC::restore_from(const EditObjectC* other) {
+void GroupedEffectC::share_from(const EditObjectC* other) {
   EffectC::restore_from(other);
   const auto* o = static_cast<const GroupedEffectC*>(other);
-  if (m_vGroups.empty() || o->m_vGroups.empty() || o->m_vGroups.front().m_pGroup == m_vGroups.front().m_pGroup) {
-    return;
-  }
-  // As the base does with its segment: an undo copy drops the groups it was
-  // made with and shares the other's; an ordinary object takes them back.
-  if (m_bOwnsGroups) release_groups();
-  m_vGroups = o->m_vGroups;
-  m_bOwnsGroups = !is_undo_copy();
+  if (o == this) return;
+  // The groups the copy was made with go; the other's are shared.
+  m_vGroups.share(o->m_vGroups);
   bind_params();
 }
 

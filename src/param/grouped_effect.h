@@ -1,7 +1,7 @@
 #pragma once
 // Base of effects whose parameters live in a fixed list of groups. It owns
 // the groups (an undo copy shares its source's and never releases them),
-// copies and shares them on copy_from / restore_from, and stores them: chunk
+// copies them on copy_from, shares them on share_from, and stores them: chunk
 // 0x1000 version 1 holds the effect base, then every group follows in its
 // own chunk, version 1, in the order the groups were added. Loading accepts
 // those chunks in any order, version 1 only, and skips everything else.
@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "plugin/owned_or_shared.h"
 #include "timeline/effect.h"
 
 class ChunkReaderC;
@@ -28,8 +29,11 @@ class GroupedEffectC : public EffectC {
 
   // Base contents, then each group copies the other's.
   void copy_from(const EditObjectC* other) override;
+  // The one rule (an undo copy shares, an ordinary effect copies), also for
+  // the base's time segment.
+  void restore_from(const EditObjectC* other) override { EditObjectC::restore_from(other); }
   // Base contents; shares the other's groups.
-  void restore_from(const EditObjectC* other) override;
+  void share_from(const EditObjectC* other) override;
   // Returns the last group's status, or the writer's (see
   // set_save_returns_writer_status).
   uint32_t save(ChunkWriterC* writer) override;
@@ -65,12 +69,9 @@ class GroupedEffectC : public EffectC {
   struct GroupSlotC {
     ParamGroupC* m_pGroup;
     uint32_t m_ui32Chunk;
+    void release_child();
   };
 
-  void release_groups();
-
-  std::vector<GroupSlotC> m_vGroups;
-  // False while an undo copy shares another effect's groups.
-  bool m_bOwnsGroups = true;
+  OwnedOrSharedListC<GroupSlotC> m_vGroups;
   bool m_bSaveReturnsWriterStatus = false;
 };

@@ -59,7 +59,7 @@ ParameterC* ParamGroupC::find_param(int32_t id) const {
 ParamListGroupC::ParamListGroupC(EffectC* effect, const char* name, int32_t group_id)
     : ParamGroupC(effect, name, group_id) {}
 
-ParamListGroupC::~ParamListGroupC() { drop_children(m_rParams, !is_undo_copy()); }
+ParamListGroupC::~ParamListGroupC() = default;
 
 ParamListGroupC* ParamListGroupC::create() const { return new ParamListGroupC(get_effect(), get_name(), get_group_id()); }
 
@@ -67,7 +67,7 @@ void ParamListGroupC::copy_from(const EditObjectC* other) {
   const auto* o = static_cast<const ParamListGroupC*>(other);
   if (o == this) return;
   ParamGroupC::copy_from(other);
-  drop_children(m_rParams, !is_undo_copy());
+  m_rParams.clear();
   for (const ParameterC* param : o->m_rParams) {
     auto* copy = static_cast<ParameterC*>(param->clone());
     copy->set_parent(this);
@@ -75,9 +75,11 @@ void ParamListGroupC::copy_from(const EditObjectC* other) {
   }
 }
 
-void ParamListGroupC::restore_from(const EditObjectC* other) {
+void ParamListGroupC::share_from(const EditObjectC* other) {
+  const auto* o = static_cast<const ParamListGroupC*>(other);
+  if (o == this) return;
   ParamGroupC::copy_from(other);
-  m_rParams = static_cast<const ParamListGroupC*>(other)->m_rParams;
+  m_rParams.share(o->m_rParams);
 }
 
 ParameterC* ParamListGroupC::get_param(int index) const {
@@ -89,7 +91,7 @@ void ParamListGroupC::add_param(ParameterC* param) {
 }
 
 void ParamListGroupC::remove_param(int index) {
-  if (index >= 0 && index < get_param_count()) m_rParams.erase(m_rParams.begin() + index);
+  if (index >= 0 && index < get_param_count()) m_rParams.erase(static_cast<size_t>(index));
 }
 
 ParameterC* ParamListGroupC::find_param(int32_t id) const {

@@ -79,8 +79,8 @@ class ParamListGroupC : public ParamGroupC {
   // Base fields and clones of the other's parameters, re-parented to this
   // group; releases the parameters this group owned.
   void copy_from(const EditObjectC* other) override;
-  // Base fields, sharing the other's parameters.
-  void restore_from(const EditObjectC* other) override;
+  // Base fields; shares the other's parameters (an undo copy's restore_from).
+  void share_from(const EditObjectC* other) override;
   // Chunk 0x1000 version 1 (name cut to 255, flags), then per parameter in
   // list order chunk 0x2000 + id version 1: int32 type code and the
   // parameter's own chunks.
@@ -104,5 +104,5 @@ class ParamListGroupC : public ParamGroupC {
   virtual ParameterC* find_param(int32_t id) const;
 
  private:
-  std::vector<ParameterC*> m_rParams;
+  OwnedOrSharedListC<ParameterC*> m_rParams;
 };

@@ -6,7 +6,13 @@ EditObjectC* EditObjectC::create_undo_copy() const {
   return copy;
 }
 
-void EditObjectC::restore_from(const EditObjectC* other) { copy_from(other); }
+void EditObjectC::restore_from(const EditObjectC* other) {
+  if (is_undo_copy()) {
+    share_from(other);
+  } else {
+    copy_from(other);
+  }
+}
 
 EditObjectC* EditObjectC::clone() const {
   EditObjectC* copy = create();

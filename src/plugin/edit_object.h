@@ -35,9 +35,14 @@ class EditObjectC : public PluginObjectC {
   virtual EditObjectC* create_undo_copy() const;
   // Deep copy of the contents of another object of the same class.
   virtual void copy_from(const EditObjectC* other) = 0;
-  // Copy of the contents sharing the other's children (undo snapshots).
-  // Objects without children copy as copy_from does.
+  // Restores the contents from a snapshot or its source: an undo copy
+  // shares the other's children (share_from), an ordinary object copies
+  // them (copy_from). Parameters and the timeline's objects keep their own
+  // way of taking a snapshot's children back.
   virtual void restore_from(const EditObjectC* other);
+  // The contents with the other's children shared rather than copied.
+  // Objects without children copy as copy_from does.
+  virtual void share_from(const EditObjectC* other) { copy_from(other); }
   virtual EditObjectC* clone() const;
   virtual EditObjectC* clone_for_undo() const;
   virtual const EditObjectC* get_undo_source() const { return m_pUndoSource; }

@@ -83,6 +83,32 @@ TEST(AsxScene, NumberingAndLookups) {
   EXPECT_EQ(scene->get_end_label(nullptr), 100.0f);
 }
 
+// An undo copy shares every list of its scene and frees only the mesh 0
+// it was made with; the scene restored from it keeps its own objects, and
+// releasing the copy leaves them alone (the sanitizer tree reports the
+// leaks and double frees this once had).
+TEST(AsxScene, UndoCopySharesAndTheSceneKeepsItsOwn) {
+  auto scene = sample_scene();
+  auto* snapshot = static_cast<AsxSceneC*>(scene->clone_for_undo());
+  EXPECT_STREQ(snapshot->get_file_name(), "scenes/box.asx");
+  EXPECT_EQ(snapshot->get_mesh_count(), scene->get_mesh_count());
+  for (int i = 0; i < scene->get_mesh_count(); ++i) EXPECT_EQ(snapshot->get_mesh(i), scene->get_mesh(i));
+  EXPECT_EQ(snapshot->get_root(1), scene->get_root(1));
+  EXPECT_EQ(snapshot->get_camera(0), scene->get_camera(0));
+  EXPECT_EQ(snapshot->get_light(0), scene->get_light(0));
+  EXPECT_EQ(snapshot->get_material(0), scene->get_material(0));
+
+  AsxNodeC* root = scene->get_root(0);
+  scene->restore_from(snapshot);
+  EXPECT_EQ(scene->get_root(0), root);
+  // Restoring the copy again from its source keeps sharing, freeing nothing.
+  snapshot->restore_from(scene.get());
+  snapshot->release();
+  EXPECT_EQ(scene->get_root(0)->get_name(), "A");
+  EXPECT_EQ(scene->get_mesh(1)->get_vertex_count(), 3);
+  EXPECT_EQ(scene->get_light(0)->get_name(), "Omni01");
+}
+
 TEST(AsxScene, DurationIsTheFramesInEngineTicks) {
   const std::unique_ptr<AsxSceneC> scene = sample_scene();
   TimeBaseC time_base(120, 4, 0);

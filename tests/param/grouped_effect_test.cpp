@@ -60,4 +60,27 @@ TEST(GroupedEffect, SettingAFileLendsTheEffectsRecorder) {
   EXPECT_EQ(effect.m_pImage->get_file_at(0), &picture);
 }
 
+// Restoring an ordinary effect copies into the groups it has; an undo copy
+// shares its source's groups and leaves them alone when released.
+TEST(GroupedEffect, RestoringCopiesIntoAnOrdinaryEffectAndSharesIntoAnUndoCopy) {
+  OneGroupEffectC effect;
+  ParamGroupC* const group = effect.get_param_group(0);
+  TestFileC image;
+  FileHandleC picture;
+  picture.set_importable(&image);
+
+  auto* snapshot = static_cast<OneGroupEffectC*>(effect.clone_for_undo());
+  EXPECT_EQ(snapshot->get_param_group(0), group);
+  auto* changed = static_cast<OneGroupEffectC*>(effect.clone());
+  ASSERT_NE(changed->get_param_group(0), group);
+  static_cast<FileParamC*>(changed->get_param_group(0)->get_param(0))->set_file(0, &picture);
+
+  effect.restore_from(changed);
+  EXPECT_EQ(effect.get_param_group(0), group);
+  EXPECT_EQ(static_cast<FileParamC*>(group->get_param(0))->get_file_at(0), &picture);
+  changed->release();
+  snapshot->release();
+  EXPECT_EQ(static_cast<FileParamC*>(effect.get_param_group(0)->get_param(0))->get_file_at(0), &picture);
+}
+
 }  // namespace
