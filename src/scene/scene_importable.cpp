@@ -23,13 +23,9 @@ void SceneImportableC::copy_from(const EditObjectC* other) {
   m_pComposition->copy_from(source->m_pComposition);
 }
 
-void SceneImportableC::restore_from(const EditObjectC* other) {
+void SceneImportableC::share_from(const EditObjectC* other) {
   const auto* source = dynamic_cast<const SceneImportableC*>(other);
   if (!source || source == this) return;
-  if (!is_undo_copy()) {
-    copy_from(other);
-    return;
-  }
   // The clone shares the source's layers and, as an undo copy, never
   // releases them; releasing the clone is therefore always safe.
   auto* snapshot = static_cast<CompositionC*>(source->m_pComposition->clone_for_undo());

@@ -29,9 +29,9 @@ class SceneImportableC : public ImportableC {
   SceneImportableC* create() const override { return new SceneImportableC(); }
   // Copies the other's composition into this one's.
   void copy_from(const EditObjectC* other) override;
-  // An undo copy holds an undo clone of the other's composition (sharing
-  // its layers); an ordinary object copies as copy_from does.
-  void restore_from(const EditObjectC* other) override;
+  // An undo clone of the other's composition, sharing its layers (an undo
+  // copy's restore_from).
+  void share_from(const EditObjectC* other) override;
   uint32_t save(ChunkWriterC* writer) override;
   uint32_t load(ChunkReaderC* reader) override;
 
