@@ -106,6 +106,9 @@ class AsxParserC {
   NodeTmC read_node_tm();
   void read_mesh_ref(AsxObjectC& object);
   void read_custom_attributes(AsxNodeC& node);
+  // The production's timing for attribute keys; without one the default,
+  // with a warning shown once per import.
+  const TimeBaseC& attribute_time_base();
 
   void link_node(AsxNodeC* node, AsxNodeC* group_head);
   AsxNodeC* find_node(const std::string& name) const;

@@ -116,79 +116,96 @@ bool engine_time(int32_t key_time, int32_t ticks_per_frame, int32_t first_frame,
   return true;
 }
 
-}  // namespace
+struct SceneTimingC {
+  int32_t m_i32TicksPerFrame;
+  int32_t m_i32FirstFrame;
+  int32_t m_i32FrameSpeed;
+  const TimeBaseC& m_rTimeBase;
+};
 
-void AsxParserC::read_custom_attributes(AsxNodeC& node) {
-  // Keys convert with the timing of the production the scene goes into.
-  const TimeBaseC* time_base = m_pImportContext ? m_pImportContext->get_time_base() : nullptr;
-  if (!time_base) {
-    time_base = &asx_default_time_base();
-    if (!m_bWarnedTimeBase) {
-      show_message_box("Warning",
-                       "To properly load Custom Attributes, you have to include at least one ASX_PLAYER into scene "
-                       "before import plugin.\nIf you did changes in timing of the demo (demo properties), I could "
-                       "cause wrong Custom Attributes keys.",
-                       MessageIconE::WARNING);
-      m_bWarnedTimeBase = true;
+// The attribute's keys on the effect's timeline (float attributes of every
+// type through a one-component track), or null without keys.
+AnimTrackC* attribute_track(const AttributeC& a, const SceneTimingC& timing) {
+  const bool color = a.m_i32Type == CA_COLOR;
+  if (color ? !a.m_pColorTrack : !a.m_pFloatTrack) return nullptr;
+  auto* track = new AnimTrackC(color ? KEY_TYPE_COLOR : KEY_TYPE_FLOAT);
+  const auto add = [&](const AsxTcbKeyC& k) -> KeyframeC* {
+    int32_t time = 0;
+    if (!engine_time(k.get_time(), timing.m_i32TicksPerFrame, timing.m_i32FirstFrame, timing.m_i32FrameSpeed,
+                     timing.m_rTimeBase, time)) {
+      debug_printf("ASX parser: attribute \"%s\": the scene timing gives key %d no time; dropped\n",
+                   a.m_sName.c_str(), k.get_time());
+      return nullptr;
+    }
+    return dynamic_cast<KeyframeC*>(track->add_key(time));
+  };
+  if (color) {
+    for (int i = 0; i < a.m_pColorTrack->get_key_count(); ++i) {
+      const AsxVectorKeyC& k = *a.m_pColorTrack->get_key(i);
+      if (KeyframeC* key = add(k)) {
+        const float v[4] = {k.get_value().x, k.get_value().y, k.get_value().z, 1.0f};
+        key->set_values(v);
+        key->set_key_flags(KEY_LINEAR);
+      }
+    }
+  } else {
+    int32_t flags = a.m_bLinearFloats ? KEY_LINEAR : KEY_SMOOTH;
+    if (a.m_i32Type == CA_BOOL) flags = KEY_HOLD;
+    if (a.m_i32Type == CA_INT && !a.m_rValueNames.empty()) flags = KEY_LINEAR;
+    for (int i = 0; i < a.m_pFloatTrack->get_key_count(); ++i) {
+      const AsxFloatKeyC& k = *a.m_pFloatTrack->get_key(i);
+      if (KeyframeC* key = add(k)) {
+        const float value = k.get_value();
+        const float in = k.get_in_tangent();
+        const float out = k.get_out_tangent();
+        key->set_values(&value);
+        key->set_in_tangent(&in);
+        key->set_out_tangent(&out);
+        key->set_tension(k.get_tension());
+        key->set_continuity(k.get_continuity());
+        key->set_bias(k.get_bias());
+        key->set_ease_in(k.get_ease_in());
+        key->set_ease_out(k.get_ease_out());
+        key->set_key_flags(flags);
+      }
     }
   }
+  track->sort_keys();
+  track->update_tangents();
+  return track;
+}
 
-  const auto finish = [&](AttributeC& a) {
-    ParameterC* param = make_parameter(a);
-    if (!param) return;
-    // Float attributes of every type animate through a one-component track.
-    const bool color = a.m_i32Type == CA_COLOR;
-    if ((color && a.m_pColorTrack) || (!color && a.m_pFloatTrack)) {
-      auto* track = new AnimTrackC(color ? KEY_TYPE_COLOR : KEY_TYPE_FLOAT);
-      const auto add = [&](const AsxTcbKeyC& k) -> KeyframeC* {
-        int32_t time = 0;
-        if (!engine_time(k.get_time(), m_i32TicksPerFrame, m_i32FirstFrame, m_i32FrameSpeed, *time_base, time)) {
-          debug_printf("ASX parser: attribute \"%s\": the scene timing gives key %d no time; dropped\n",
-                       a.m_sName.c_str(), k.get_time());
-          return nullptr;
-        }
-        return dynamic_cast<KeyframeC*>(track->add_key(time));
-      };
-      if (color) {
-        for (int i = 0; i < a.m_pColorTrack->get_key_count(); ++i) {
-          const AsxVectorKeyC& k = *a.m_pColorTrack->get_key(i);
-          if (KeyframeC* key = add(k)) {
-            const float v[4] = {k.get_value().x, k.get_value().y, k.get_value().z, 1.0f};
-            key->set_values(v);
-            key->set_key_flags(KEY_LINEAR);
-          }
-        }
-      } else {
-        int32_t flags = a.m_bLinearFloats ? KEY_LINEAR : KEY_SMOOTH;
-        if (a.m_i32Type == CA_BOOL) flags = KEY_HOLD;
-        if (a.m_i32Type == CA_INT && !a.m_rValueNames.empty()) flags = KEY_LINEAR;
-        for (int i = 0; i < a.m_pFloatTrack->get_key_count(); ++i) {
-          const AsxFloatKeyC& k = *a.m_pFloatTrack->get_key(i);
-          if (KeyframeC* key = add(k)) {
-            const float value = k.get_value();
-            const float in = k.get_in_tangent();
-            const float out = k.get_out_tangent();
-            key->set_values(&value);
-            key->set_in_tangent(&in);
-            key->set_out_tangent(&out);
-            key->set_tension(k.get_tension());
-            key->set_continuity(k.get_continuity());
-            key->set_bias(k.get_bias());
-            key->set_ease_in(k.get_ease_in());
-            key->set_ease_out(k.get_ease_out());
-            key->set_key_flags(flags);
-          }
-        }
-      }
-      track->sort_keys();
-      track->update_tangents();
-      // The track the parameter was made with comes back to us.
-      AnimTrackC* made = param->get_track();
-      param->set_track(track);
-      if (made) made->release();
-      param->add_flags(PARAM_ANIMATED);
+// Hands `track` to the parameter in place of the one it was made with.
+void animate(ParameterC& param, AnimTrackC* track) {
+  AnimTrackC* made = param.get_track();
+  param.set_track(track);
+  if (made) made->release();
+  param.add_flags(PARAM_ANIMATED);
+}
+
+}  // namespace
+
+const TimeBaseC& AsxParserC::attribute_time_base() {
+  // Keys convert with the timing of the production the scene goes into.
+  if (const TimeBaseC* base = m_pImportContext ? m_pImportContext->get_time_base() : nullptr) return *base;
+  if (!m_bWarnedTimeBase) {
+    show_message_box("Warning",
+                     "To properly load Custom Attributes, you have to include at least one ASX_PLAYER into scene "
+                     "before import plugin.\nIf you did changes in timing of the demo (demo properties), I could "
+                     "cause wrong Custom Attributes keys.",
+                     MessageIconE::WARNING);
+    m_bWarnedTimeBase = true;
+  }
+  return asx_default_time_base();
+}
+
+void AsxParserC::read_custom_attributes(AsxNodeC& node) {
+  const SceneTimingC timing{m_i32TicksPerFrame, m_i32FirstFrame, m_i32FrameSpeed, attribute_time_base()};
+  const auto finish = [&](const AttributeC& a) {
+    if (ParameterC* param = make_parameter(a)) {
+      if (AnimTrackC* track = attribute_track(a, timing)) animate(*param, track);
+      node.add_attribute(param);
     }
-    node.add_attribute(param);
   };
 
   std::unique_ptr<AttributeC> current;
