@@ -49,6 +49,52 @@ void smooth_by_mask(const std::vector<int32_t>& masks, const std::vector<Vec3C>&
   for (size_t a = 0; a < masks.size(); ++a) sums[a] = normals[a] + shared[slot(masks[a])];
 }
 
+// Indices grouped by the vertex they name, each group in index order, so
+// the sums run in the same order as a scan over all indices would, without
+// its quadratic cost. Indices of listed vertices are bucketed in one pass;
+// the few naming no vertex are sorted by what they name.
+std::vector<uint32_t> indices_by_vertex(const std::vector<int32_t>& vertex_indices, size_t n, size_t vertices) {
+  std::vector<uint32_t> starts(vertices + 1, 0);
+  std::vector<uint32_t> stray;
+  for (size_t i = 0; i < n; ++i) {
+    const int32_t v = vertex_indices[i];
+    if (v >= 0 && static_cast<size_t>(v) < vertices) {
+      ++starts[static_cast<size_t>(v) + 1];
+    } else {
+      stray.push_back(static_cast<uint32_t>(i));
+    }
+  }
+  for (size_t v = 0; v < vertices; ++v) starts[v + 1] += starts[v];
+  const size_t bucketed = starts[vertices];
+  std::vector<uint32_t> order(n);
+  std::vector<uint32_t> next(starts.begin(), starts.end() - 1);
+  for (size_t i = 0; i < n; ++i) {
+    const int32_t v = vertex_indices[i];
+    if (v >= 0 && static_cast<size_t>(v) < vertices) order[next[static_cast<size_t>(v)]++] = static_cast<uint32_t>(i);
+  }
+  std::stable_sort(stray.begin(), stray.end(),
+                   [&](uint32_t a, uint32_t b) { return vertex_indices[a] < vertex_indices[b]; });
+  std::copy(stray.begin(), stray.end(), order.begin() + static_cast<std::ptrdiff_t>(bucketed));
+  return order;
+}
+
+// The smoothed sum for each face at one vertex: its own normal plus those of
+// the faces sharing a smoothing group with it.
+void smooth_at_vertex(const std::vector<int32_t>& masks, const std::vector<Vec3C>& normals, std::vector<Vec3C>& sums) {
+  const size_t k = masks.size();
+  if (k > SMOOTH_PAIRWISE_FACES) {
+    smooth_by_mask(masks, normals, sums);
+    return;
+  }
+  // Each sum still adds its terms in index order; running the sums side by
+  // side only lets them proceed without waiting on one another.
+  sums.assign(normals.begin(), normals.end());
+  for (size_t b = 0; b < k; ++b) {
+    for (size_t a = 0; a < k; ++a)
+      if ((masks[b] & masks[a]) != 0) sums[a] += normals[b];
+  }
+}
+
 }  // namespace
 
 void AsxMeshC::compute_normals() {
@@ -61,34 +107,7 @@ void AsxMeshC::compute_normals() {
     const Vec3C p2 = get_vertex(m_rVertexIndices[3 * f + 2]);
     m_rFaceNormals[f] = (p1 - p0).cross(p2 - p0).normalized();
   }
-  // Indices grouped by the vertex they name, each group in index order, so
-  // the sums run in the same order as a scan over all indices would, without
-  // its quadratic cost. Indices of listed vertices are bucketed in one pass;
-  // the few naming no vertex are sorted by what they name.
-  const size_t vertices = m_rVertices.size();
-  std::vector<uint32_t> starts(vertices + 1, 0);
-  std::vector<uint32_t> stray;
-  for (size_t i = 0; i < n; ++i) {
-    const int32_t v = m_rVertexIndices[i];
-    if (v >= 0 && static_cast<size_t>(v) < vertices) {
-      ++starts[static_cast<size_t>(v) + 1];
-    } else {
-      stray.push_back(static_cast<uint32_t>(i));
-    }
-  }
-  for (size_t v = 0; v < vertices; ++v) starts[v + 1] += starts[v];
-  const size_t bucketed = starts[vertices];
-  std::vector<uint32_t> order(n);
-  {
-    std::vector<uint32_t> next(starts.begin(), starts.end() - 1);
-    for (size_t i = 0; i < n; ++i) {
-      const int32_t v = m_rVertexIndices[i];
-      if (v >= 0 && static_cast<size_t>(v) < vertices) order[next[static_cast<size_t>(v)]++] = static_cast<uint32_t>(i);
-    }
-  }
-  std::stable_sort(stray.begin(), stray.end(),
-                   [&](uint32_t a, uint32_t b) { return m_rVertexIndices[a] < m_rVertexIndices[b]; });
-  std::copy(stray.begin(), stray.end(), order.begin() + static_cast<std::ptrdiff_t>(bucketed));
+  const std::vector<uint32_t> order = indices_by_vertex(m_rVertexIndices, n, m_rVertices.size());
 
   // Faces have as many masks as they have normals only when the mesh has
   // smoothing groups; get_smoothing_group answers for the others.
@@ -107,19 +126,8 @@ void AsxMeshC::compute_normals() {
       masks.push_back(get_smoothing_group(face));
       normals.push_back(m_rFaceNormals[static_cast<size_t>(face)]);
     }
-    const size_t k = end - start;
-    if (k <= SMOOTH_PAIRWISE_FACES) {
-      // Each sum still adds its terms in index order; running the sums side
-      // by side only lets them proceed without waiting on one another.
-      sums.assign(normals.begin(), normals.end());
-      for (size_t b = 0; b < k; ++b) {
-        for (size_t a = 0; a < k; ++a)
-          if ((masks[b] & masks[a]) != 0) sums[a] += normals[b];
-      }
-    } else {
-      smooth_by_mask(masks, normals, sums);
-    }
-    for (size_t a = 0; a < k; ++a) m_rIndexNormals[order[start + a]] = sums[a].normalized();
+    smooth_at_vertex(masks, normals, sums);
+    for (size_t a = 0; a < end - start; ++a) m_rIndexNormals[order[start + a]] = sums[a].normalized();
     start = end;
   }
 }
