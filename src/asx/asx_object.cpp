@@ -90,6 +90,47 @@ uint32_t AsxObjectC::save(ChunkWriterC* writer) {
   return writer->get_status();
 }
 
+uint32_t AsxObjectC::load_transform(ChunkReaderC* reader) {
+  Vec3C position, scale;
+  QuaternionC rotation, scale_axis;
+  RgbaColorC wire;
+  asx_lists::read_item(reader, position);
+  read_quaternion(reader, rotation);
+  asx_lists::read_item(reader, scale);
+  read_quaternion(reader, scale_axis);
+  asx_lists::read_item(reader, wire);
+  if (reader->get_status() != STATUS_OK) return reader->get_status();
+  m_vPosition = position;
+  m_qRotation = rotation;
+  m_vScale = scale;
+  m_qScaleAxis = scale_axis;
+  m_cWireColor = wire;
+  return STATUS_OK;
+}
+
+uint32_t AsxObjectC::load_morph_targets(ChunkReaderC* reader) {
+  uint32_t targets = 0;
+  uint32_t vertices = 0;
+  reader->read_u32(targets);
+  if (reader->read_u32(vertices) != STATUS_OK) return reader->get_status();
+  // The counts are believed only as far as the chunk holds vertices;
+  // targets without vertices hold nothing, and no more of them can be
+  // weighted than a morph key has weights.
+  const uint32_t payload = reader->get_chunk_size();
+  const uint64_t room = payload >= 8 ? (payload - 8) / 12 : 0;
+  if (static_cast<uint64_t>(targets) * vertices > room || (vertices == 0 && targets > 0xffff)) return STATUS_READ_ERROR;
+  // Each target sized on its own: with no targets, a vertex count the chunk
+  // cannot hold sizes nothing.
+  std::vector<std::vector<Vec3C>> read(targets);
+  for (auto& target : read) {
+    target.resize(vertices);
+    for (Vec3C& v : target) asx_lists::read_item(reader, v);
+  }
+  if (reader->get_status() != STATUS_OK) return reader->get_status();
+  m_rMorphTargets = std::move(read);
+  return STATUS_OK;
+}
+
 uint32_t AsxObjectC::load(ChunkReaderC* reader) {
   const auto read_i32_into = [reader](int32_t& slot) {
     return [reader, &slot](uint32_t) {
@@ -99,75 +140,33 @@ uint32_t AsxObjectC::load(ChunkReaderC* reader) {
       return STATUS_OK;
     };
   };
-  auto material = read_i32_into(m_i32Material);
-  auto mesh = read_i32_into(m_i32Mesh);
-  const uint32_t status = read_chunks(
-      reader, {{CHUNK_BASE, {1}, [&](uint32_t) { return load_base(reader); }},
-               {CHUNK_TRANSFORM,
-                {1},
-                [&](uint32_t) {
-                  Vec3C position, scale;
-                  QuaternionC rotation, scale_axis;
-                  RgbaColorC wire;
-                  asx_lists::read_item(reader, position);
-                  read_quaternion(reader, rotation);
-                  asx_lists::read_item(reader, scale);
-                  read_quaternion(reader, scale_axis);
-                  asx_lists::read_item(reader, wire);
-                  if (reader->get_status() != STATUS_OK) return reader->get_status();
-                  m_vPosition = position;
-                  m_qRotation = rotation;
-                  m_vScale = scale;
-                  m_qScaleAxis = scale_axis;
-                  m_cWireColor = wire;
-                  return STATUS_OK;
-                }},
-               {CHUNK_MATERIAL, {1}, material},
-               {CHUNK_OLD_MESH,
-                {1, 2, 3},
-                [&](uint32_t version) {
-                  // Only a scene has a mesh list to put it in.
-                  if (!get_scene()) return STATUS_OK;
-                  auto* embedded = new AsxMeshC();
-                  get_scene()->add_mesh(embedded);
-                  m_i32Mesh = get_scene()->get_mesh_count() - 1;
-                  return embedded->load_embedded(reader, version);
-                }},
-               {CHUNK_OLD_COLORS,
-                {1},
-                [&](uint32_t) {
-                  if (!get_scene() || m_i32Mesh <= 0 || m_i32Mesh >= get_scene()->get_mesh_count()) return STATUS_OK;
-                  return get_scene()->get_mesh(m_i32Mesh)->load_colors(reader);
-                }},
-               {CHUNK_MESH, {1}, mesh},
-               {CHUNK_POS_TRACK, {1}, [&](uint32_t) { return load_track_chunk(reader, m_pPosTrack); }},
-               {CHUNK_ROT_TRACK, {1}, [&](uint32_t) { return load_track_chunk(reader, m_pRotTrack); }},
-               {CHUNK_SCALE_TRACK, {1}, [&](uint32_t) { return load_track_chunk(reader, m_pScaleTrack); }},
-               {CHUNK_SCALE_AXIS_TRACK, {1}, [&](uint32_t) { return load_track_chunk(reader, m_pScaleAxisTrack); }},
-               {CHUNK_MORPH_TRACK, {1}, [&](uint32_t) { return load_track_chunk(reader, m_pMorphTrack); }},
-               {CHUNK_MORPH_TARGETS, {1}, [&](uint32_t) {
-                  uint32_t targets = 0;
-                  uint32_t vertices = 0;
-                  reader->read_u32(targets);
-                  if (reader->read_u32(vertices) != STATUS_OK) return reader->get_status();
-                  // The counts are believed only as far as the chunk holds vertices;
-                  // targets without vertices hold nothing, and no more of them can be
-                  // weighted than a morph key has weights.
-                  const uint32_t payload = reader->get_chunk_size();
-                  const uint64_t room = payload >= 8 ? (payload - 8) / 12 : 0;
-                  if (static_cast<uint64_t>(targets) * vertices > room || (vertices == 0 && targets > 0xffff))
-                    return STATUS_READ_ERROR;
-                  // Each target sized on its own: with no targets, a vertex count
-                  // the chunk cannot hold sizes nothing.
-                  std::vector<std::vector<Vec3C>> read(targets);
-                  for (auto& target : read) {
-                    target.resize(vertices);
-                    for (Vec3C& v : target) asx_lists::read_item(reader, v);
-                  }
-                  if (reader->get_status() != STATUS_OK) return reader->get_status();
-                  m_rMorphTargets = std::move(read);
-                  return STATUS_OK;
-                }}});
+  const auto old_mesh = [&](uint32_t version) {
+    // Only a scene has a mesh list to put it in.
+    if (!get_scene()) return STATUS_OK;
+    auto* embedded = new AsxMeshC();
+    get_scene()->add_mesh(embedded);
+    m_i32Mesh = get_scene()->get_mesh_count() - 1;
+    return embedded->load_embedded(reader, version);
+  };
+  const auto old_colors = [&](uint32_t) {
+    if (!get_scene() || m_i32Mesh <= 0 || m_i32Mesh >= get_scene()->get_mesh_count()) return STATUS_OK;
+    return get_scene()->get_mesh(m_i32Mesh)->load_colors(reader);
+  };
+  const uint32_t status =
+      read_chunks(reader, {{CHUNK_BASE, {1}, [&](uint32_t) { return load_base(reader); }},
+                           {CHUNK_TRANSFORM, {1}, [&](uint32_t) { return load_transform(reader); }},
+                           {CHUNK_MATERIAL, {1}, read_i32_into(m_i32Material)},
+                           {CHUNK_OLD_MESH, {1, 2, 3}, old_mesh},
+                           {CHUNK_OLD_COLORS, {1}, old_colors},
+                           {CHUNK_MESH, {1}, read_i32_into(m_i32Mesh)},
+                           {CHUNK_POS_TRACK, {1}, [&](uint32_t) { return load_track_chunk(reader, m_pPosTrack); }},
+                           {CHUNK_ROT_TRACK, {1}, [&](uint32_t) { return load_track_chunk(reader, m_pRotTrack); }},
+                           {CHUNK_SCALE_TRACK, {1}, [&](uint32_t) { return load_track_chunk(reader, m_pScaleTrack); }},
+                           {CHUNK_SCALE_AXIS_TRACK,
+                            {1},
+                            [&](uint32_t) { return load_track_chunk(reader, m_pScaleAxisTrack); }},
+                           {CHUNK_MORPH_TRACK, {1}, [&](uint32_t) { return load_track_chunk(reader, m_pMorphTrack); }},
+                           {CHUNK_MORPH_TARGETS, {1}, [&](uint32_t) { return load_morph_targets(reader); }}});
   if (status == STATUS_OK) finish();
   return status;
 }

@@ -104,6 +104,10 @@ class AsxObjectC : public AsxNodeC {
   }
 
  private:
+  // Chunk readers of load: the placement, and the morph targets (sized only
+  // as far as the chunk holds vertices).
+  uint32_t load_transform(ChunkReaderC* reader);
+  uint32_t load_morph_targets(ChunkReaderC* reader);
   Vec3C m_vPosition;
   Vec3C m_vScale;
   QuaternionC m_qScaleAxis;
