@@ -76,6 +76,18 @@ void add_node_groups(AsxNodeC* node, std::vector<ParamGroupC*>& out, int depth) 
   for (int i = 0; i < node->get_child_count(); ++i) add_node_groups(node->get_child(i), out, depth + 1);
 }
 
+// Scene time: frames at `fps` since the effect started, in scene ticks. A
+// frame count past the int32 range stays at its end instead of wrapping.
+int32_t scene_ticks_at(const AsxSceneC& scene, int32_t t, int32_t fps, const TimeBaseC* time_base) {
+  int32_t ticks_per_frame = 0, first_frame = 0;
+  scene.get_timing(nullptr, &ticks_per_frame, &first_frame, nullptr);
+  const TimeBaseC& base = time_base ? *time_base : asx_default_time_base();
+  const double frames = base.from_ticks(t, fps);
+  const double ticks = std::trunc(frames * ticks_per_frame) + static_cast<double>(ticks_per_frame) * first_frame;
+  if (!std::isfinite(ticks)) return 0;
+  return static_cast<int32_t>(std::fmax(std::fmin(ticks, 2147483647.0), -2147483648.0));
+}
+
 }  // namespace
 
 AsxPlayerEffectC::AsxPlayerEffectC() {
@@ -229,6 +241,15 @@ void AsxPlayerEffectC::attributes_changed(int32_t param_id, int32_t time) {
   }
 }
 
+void AsxPlayerEffectC::eval_fog(int32_t t) {
+  const int32_t fog = value_at(m_pFogMode, t, 0);
+  m_eFogMode = fog >= 1 && fog <= 3 ? FOG_MODES_GL[fog] : 0;
+  m_cFog = value_at(m_pFogColor, t, RgbaColorC{1, 1, 1, 1});
+  m_f32FogDensity = value_at(m_pFogDensity, t, 0.05f);
+  m_f32FogStart = value_at(m_pFogStart, t, 100.0f);
+  m_f32FogEnd = value_at(m_pFogEnd, t, 1000.0f);
+}
+
 void AsxPlayerEffectC::eval_and_draw(int32_t t, DeviceListC* devices, TimeBaseC* time_base) {
   m_i32Time = t;
   if (m_bJustLoaded) {
@@ -245,20 +266,9 @@ void AsxPlayerEffectC::eval_and_draw(int32_t t, DeviceListC* devices, TimeBaseC*
   const Vec2C b = m_mTransform.transform_point(h);
   m_rBounds = Rect2C({std::fmin(a.x, b.x), std::fmin(a.y, b.y)}, {std::fmax(a.x, b.x), std::fmax(a.y, b.y)});
 
-  // Scene time: frames at "FPS" since the effect started, in scene ticks.
+  // Scene time: frames at "FPS" since the effect started.
   AsxSceneC* scene = scene_at(t);
-  m_i32SceneTicks = 0;
-  if (scene) {
-    int32_t ticks_per_frame = 0, first_frame = 0;
-    scene->get_timing(nullptr, &ticks_per_frame, &first_frame, nullptr);
-    const TimeBaseC& base = time_base ? *time_base : asx_default_time_base();
-    const double frames = base.from_ticks(t, value_at(m_pFps, t, 10));
-    const double ticks = std::trunc(frames * ticks_per_frame) + static_cast<double>(ticks_per_frame) * first_frame;
-    // A frame count past the int32 range stays at its end instead of wrapping.
-    m_i32SceneTicks = std::isfinite(ticks) ? static_cast<int32_t>(std::fmax(std::fmin(ticks, 2147483647.0),
-                                                                              -2147483648.0))
-                                           : 0;
-  }
+  m_i32SceneTicks = scene ? scene_ticks_at(*scene, t, value_at(m_pFps, t, 10), time_base) : 0;
   m_f32Aspect = scale.x != 0.0f && scale.y != 0.0f ? std::fabs(scale.x / scale.y) : 1.0f;
   m_pCamera = scene ? scene->get_camera(value_at(m_pCameraParam, t, 0)) : nullptr;
   m_i32Mode = value_at(m_pModeParam, t, 0);
@@ -269,12 +279,7 @@ void AsxPlayerEffectC::eval_and_draw(int32_t t, DeviceListC* devices, TimeBaseC*
   const Vec2C base_corners[4] = {{-h.x, -h.y}, {h.x, -h.y}, {h.x, h.y}, {-h.x, h.y}};
   for (int j = 0; j < 4; ++j) m_rCorners.corners[j] = m_mTransform.transform_point(m_pBorder->grow_corner(j, base_corners[j]));
 
-  const int32_t fog = value_at(m_pFogMode, t, 0);
-  m_eFogMode = fog >= 1 && fog <= 3 ? FOG_MODES_GL[fog] : 0;
-  m_cFog = value_at(m_pFogColor, t, RgbaColorC{1, 1, 1, 1});
-  m_f32FogDensity = value_at(m_pFogDensity, t, 0.05f);
-  m_f32FogStart = value_at(m_pFogStart, t, 100.0f);
-  m_f32FogEnd = value_at(m_pFogEnd, t, 1000.0f);
+  eval_fog(t);
 
   DeviceDriverC* device = nullptr;
   ViewportInterfaceC* viewport = find_gl_viewport(devices, &device);

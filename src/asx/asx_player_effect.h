@@ -100,6 +100,8 @@ class AsxPlayerEffectC : public GroupedEffectC {
   AsxSceneC* scene_at(int32_t time) const;
 
  private:
+  // The "Fog" group at effect time t.
+  void eval_fog(int32_t t);
   void bind_params() override;
   void list_exposed_groups(int32_t time);
   void release_exposed_groups();
