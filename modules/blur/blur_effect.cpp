@@ -4,7 +4,9 @@
 // GL 1.2 names such as GL_CLAMP_TO_EDGE: Windows' gl.h stops at 1.1.
 #include <GL/glext.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "device/device_driver.h"
 #include "device/viewport.h"
@@ -142,6 +144,23 @@ void BlurEffectC::bind_copy_texture(uint32_t width, uint32_t height) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 }
 
+namespace {
+
+// Corners of the quad (x0, y0)-(x1, y1) with the texture rectangle
+// {s0, t0, s1, t1} on them, inside glBegin(GL_QUADS).
+void textured_quad(float x0, float y0, float x1, float y1, const float* tex) {
+  glTexCoord2f(tex[0], tex[1]);
+  glVertex2f(x0, y0);
+  glTexCoord2f(tex[2], tex[1]);
+  glVertex2f(x1, y0);
+  glTexCoord2f(tex[2], tex[3]);
+  glVertex2f(x1, y1);
+  glTexCoord2f(tex[0], tex[3]);
+  glVertex2f(x0, y1);
+}
+
+}  // namespace
+
 void BlurEffectC::draw_passes(const BlurPlanC& plan, float feedback) {
   const int32_t x0 = plan.m_i32X, y0 = plan.m_i32Y, w = plan.m_i32Width, h = plan.m_i32Height;
   glEnable(GL_TEXTURE_2D);
@@ -155,14 +174,8 @@ void BlurEffectC::draw_passes(const BlurPlanC& plan, float feedback) {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glColor4ub(255, 255, 255, static_cast<GLubyte>(feedback * 255.0f));
     glBegin(GL_QUADS);
-    glTexCoord2f(r[0], r[1]);
-    glVertex2i(a[0], a[1]);
-    glTexCoord2f(r[2], r[1]);
-    glVertex2i(a[0] + a[2], a[1]);
-    glTexCoord2f(r[2], r[3]);
-    glVertex2i(a[0] + a[2], a[1] + a[3]);
-    glTexCoord2f(r[0], r[3]);
-    glVertex2i(a[0], a[1] + a[3]);
+    textured_quad(static_cast<float>(a[0]), static_cast<float>(a[1]), static_cast<float>(a[0] + a[2]),
+                  static_cast<float>(a[1] + a[3]), r);
     glEnd();
   }
 
@@ -178,7 +191,8 @@ void BlurEffectC::draw_passes(const BlurPlanC& plan, float feedback) {
   glEnd();
   glBlendFunc(GL_ONE, GL_ONE);
 
-  const float s1 = plan.m_f32S1, t1 = plan.m_f32T1;
+  // Where the copy lies in the texture.
+  const float copied[4] = {0.0f, 0.0f, plan.m_f32S1, plan.m_f32T1};
   glBegin(GL_QUADS);
   for (int32_t i = 0; i < plan.m_i32PassCount; ++i) {
     const BlurPassC& pass = plan.m_rPass[i];
@@ -186,25 +200,13 @@ void BlurEffectC::draw_passes(const BlurPlanC& plan, float feedback) {
     const float fx0 = static_cast<float>(x0) + pass.m_f32OffsetX, fy0 = static_cast<float>(y0) + pass.m_f32OffsetY;
     const float fx1 = static_cast<float>(x0 + w) + pass.m_f32OffsetX;
     const float fy1 = static_cast<float>(y0 + h) + pass.m_f32OffsetY;
-    glTexCoord2f(0, 0);
-    glVertex2f(fx0, fy0);
-    glTexCoord2f(s1, 0);
-    glVertex2f(fx1, fy0);
-    glTexCoord2f(s1, t1);
-    glVertex2f(fx1, fy1);
-    glTexCoord2f(0, t1);
-    glVertex2f(fx0, fy1);
+    textured_quad(fx0, fy0, fx1, fy1, copied);
   }
   glEnd();
 
-  m_f32PreviousTexRect[0] = 0;
-  m_f32PreviousTexRect[1] = 0;
-  m_f32PreviousTexRect[2] = s1;
-  m_f32PreviousTexRect[3] = t1;
-  m_i32PreviousArea[0] = x0;
-  m_i32PreviousArea[1] = y0;
-  m_i32PreviousArea[2] = w;
-  m_i32PreviousArea[3] = h;
+  std::copy(std::begin(copied), std::end(copied), m_f32PreviousTexRect);
+  const int32_t area[4] = {x0, y0, w, h};
+  std::copy(std::begin(area), std::end(area), m_i32PreviousArea);
   m_bHasPreviousCopy = true;
 
   glDisable(GL_TEXTURE_2D);
