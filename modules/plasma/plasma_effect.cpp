@@ -107,6 +107,34 @@ void PlasmaEffectC::read_frame_values(int32_t t, const Vec2C& size) {
   m_rWarp.m_rRotationSpeed = read_vec2(rotation, ROTATION_SPEED, t) * SPEED_SCALE;
 }
 
+namespace {
+
+// The quad as strips of grid cells, each corner at its warped texture
+// coordinate.
+void draw_grid(const PlacedQuadC& quad, const Vec2C* coords) {
+  const Vec2C* corner = quad.corners;
+  const Vec2C column_step = (corner[1] - corner[0]) / static_cast<float>(PLASMA_COLUMNS);
+  const Vec2C row_step = (corner[2] - corner[1]) / static_cast<float>(PLASMA_ROWS);
+  Vec2C row_start = corner[0];
+  for (int j = 0; j < PLASMA_ROWS; ++j) {
+    const Vec2C* lower = coords + j * PLASMA_GRID_WIDTH;
+    const Vec2C* upper = lower + PLASMA_GRID_WIDTH;
+    Vec2C p = row_start;
+    glBegin(GL_QUAD_STRIP);
+    for (int i = 0; i < PLASMA_GRID_WIDTH; ++i) {
+      glTexCoord2f(lower[i].x, lower[i].y);
+      glVertex2f(p.x, p.y);
+      glTexCoord2f(upper[i].x, upper[i].y);
+      glVertex2f(p.x + row_step.x, p.y + row_step.y);
+      p += column_step;
+    }
+    glEnd();
+    row_start += row_step;
+  }
+}
+
+}  // namespace
+
 void PlasmaEffectC::eval_and_draw(int32_t t, DeviceListC* devices, TimeBaseC* time_base) {
   const PlasmaGroupC* transform = group_at<PlasmaGroupC>(PLASMA_GROUP_TRANSFORM);
   const Vec2C position = read_vec2(transform, TRANSFORM_POSITION, t);
@@ -150,25 +178,6 @@ void PlasmaEffectC::eval_and_draw(int32_t t, DeviceListC* devices, TimeBaseC* ti
     glColor4f(c.r, c.g, c.b, c.a);
   }
 
-  const Vec2C* corner = m_rQuad.corners;
-  const Vec2C column_step = (corner[1] - corner[0]) / static_cast<float>(PLASMA_COLUMNS);
-  const Vec2C row_step = (corner[2] - corner[1]) / static_cast<float>(PLASMA_ROWS);
-  Vec2C row_start = corner[0];
-  for (int j = 0; j < PLASMA_ROWS; ++j) {
-    const Vec2C* lower = coords + j * PLASMA_GRID_WIDTH;
-    const Vec2C* upper = lower + PLASMA_GRID_WIDTH;
-    Vec2C p = row_start;
-    glBegin(GL_QUAD_STRIP);
-    for (int i = 0; i < PLASMA_GRID_WIDTH; ++i) {
-      glTexCoord2f(lower[i].x, lower[i].y);
-      glVertex2f(p.x, p.y);
-      glTexCoord2f(upper[i].x, upper[i].y);
-      glVertex2f(p.x + row_step.x, p.y + row_step.y);
-      p += column_step;
-    }
-    glEnd();
-    row_start += row_step;
-  }
-
+  draw_grid(m_rQuad, coords);
   glDepthMask(GL_TRUE);
 }
