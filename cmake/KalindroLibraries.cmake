@@ -33,7 +33,7 @@ else()
   find_package(X11 REQUIRED)
   # Debian's FLTK CMake package names its libraries with an unexpanded
   # multiarch variable, so the library and headers are found directly.
-  # (The Windows build has no FLTK yet, hence no player or tool there.)
+  # (The Windows dialogs are the system's own controls: no FLTK there.)
   find_path(FLTK_INCLUDE_DIR FL/Fl.H REQUIRED)
   find_library(FLTK_LIBRARY fltk REQUIRED)
 endif()

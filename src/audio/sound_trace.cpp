@@ -43,7 +43,8 @@ void sound_trace(const char* format, ...) {
   debug_output(text);
   const char* path = std::getenv(SOUND_TRACE_VARIABLE);
   if (!path || !*path) return;
-  if (std::FILE* file = open_file(path, "a")) {
+  // Binary: the lines end in '\n' on every system.
+  if (std::FILE* file = open_file(path, "ab")) {
     std::fputs(text, file);
     std::fclose(file);
   }

@@ -8,7 +8,7 @@
 
 namespace {
 
-enum : int32_t { BORDER = 0, COLOR = 1, SIZE = 2, UL_SHIFT = 3, UR_SHIFT = 4, BR_SHIFT = 5, BL_SHIFT = 6 };
+enum : int32_t { BORDER = 0, COLOR = 1, BORDER_SIZE = 2, UL_SHIFT = 3, UR_SHIFT = 4, BR_SHIFT = 5, BL_SHIFT = 6 };
 
 constexpr uint32_t BORDER_CHUNK_VERSION = 2;
 
@@ -24,7 +24,7 @@ BorderGroupC::BorderGroupC(EffectC* effect, int32_t group_id)
   on->add_label(1, "Enabled");
   add_param(on, 0x5000);
   add_param(new ColorParamC(this, "Color", {0, 0, 0, 1}, COLOR, PARAM_STYLE_COLOR, true), 0x3000);
-  add_param(new IntParamC(this, "Size", 2, SIZE, PARAM_STYLE_PLAIN, true, 0, 10000, 1), 0x7000);
+  add_param(new IntParamC(this, "Size", 2, BORDER_SIZE, PARAM_STYLE_PLAIN, true, 0, 10000, 1), 0x7000);
   // Listed clockwise from the upper left, stored with the lower two swapped.
   struct ShiftC {
     const char* m_sName;
@@ -50,7 +50,7 @@ void BorderGroupC::eval(int32_t time) {
   m_bEnabled = on != 0;
   if (!m_bEnabled) return;
   if (auto* p = param<ColorParamC>(COLOR)) p->get_value(time, &m_rColor);
-  if (auto* p = param<IntParamC>(SIZE)) p->get_value(time, &m_i32Size);
+  if (auto* p = param<IntParamC>(BORDER_SIZE)) p->get_value(time, &m_i32Size);
   // Cached bottom-left first, like the corners they move.
   const int32_t corner_ids[4] = {BL_SHIFT, BR_SHIFT, UR_SHIFT, UL_SHIFT};
   for (int i = 0; i < 4; ++i) {

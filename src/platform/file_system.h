@@ -15,6 +15,12 @@ bool list_folder(const char* folder, std::vector<std::string>& names);
 
 // The file-name suffix of loadable modules here: ".so", or ".dll" on Windows.
 extern const char MODULE_FILE_SUFFIX[];
+// The same as a literal, for module names fixed when building.
+#ifdef _WIN32
+#define KALINDRO_MODULE_SUFFIX ".dll"
+#else
+#define KALINDRO_MODULE_SUFFIX ".so"
+#endif
 
 // Puts `size` bytes in place as the whole file `path`: written to a new file
 // beside it that replaces `path` only once complete, so a failure leaves no

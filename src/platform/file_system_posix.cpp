@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-const char MODULE_FILE_SUFFIX[] = ".so";
+const char MODULE_FILE_SUFFIX[] = KALINDRO_MODULE_SUFFIX;
 
 std::FILE* open_file(const char* path, const char* mode) { return path ? std::fopen(path, mode) : nullptr; }
 

@@ -7,7 +7,7 @@
 
 #include "platform/wide_path.h"
 
-const char MODULE_FILE_SUFFIX[] = ".dll";
+const char MODULE_FILE_SUFFIX[] = KALINDRO_MODULE_SUFFIX;
 
 std::FILE* open_file(const char* path, const char* mode) {
   return path ? _wfopen(widen_utf8(path).c_str(), widen_utf8(mode).c_str()) : nullptr;

@@ -4,22 +4,16 @@
 
 #include <string>
 
+#include "platform/process.h"
 #include "platform/resource_archive.h"
+#include "platform/wide_path.h"
 
 // The executable's own file, mapped read-only and kept for the process.
 ResourceArchiveC map_own_archive() {
   ResourceArchiveC archive;
-  std::wstring path(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD n = GetModuleFileNameW(nullptr, path.data(), DWORD(path.size()));
-    if (n == 0) return archive;
-    if (n < path.size()) {
-      path.resize(n);
-      break;
-    }
-    path.resize(path.size() * 2);
-  }
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  const std::string path = executable_path();
+  if (path.empty()) return archive;
+  HANDLE file = CreateFileW(widen_utf8(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   if (file == INVALID_HANDLE_VALUE) return archive;
   LARGE_INTEGER size;
   HANDLE mapping = nullptr;

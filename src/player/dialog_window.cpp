@@ -11,19 +11,12 @@
 #include <X11/Xatom.h>
 #include <unistd.h>
 
-#include <cstdlib>
-#include <cstring>
 #include <initializer_list>
 #include <vector>
 
 namespace {
 // Close to the 8-point sans face the layout was drawn for.
 constexpr int LABEL_SIZE = 11;
-
-bool env_is_one(const char* name) {
-  const char* value = std::getenv(name);
-  return value && std::strcmp(value, "1") == 0;
-}
 
 template <class WidgetT>
 WidgetT* add_control(const DialogRectC& r, const char* label) {
@@ -65,7 +58,7 @@ ButtonT* add_flat_button(const DialogRectC& r, const char* label) {
 }  // namespace
 
 bool dialog_windows_available() {
-  if (env_is_one("KALINDRO_HEADLESS") && !env_is_one("KALINDRO_SHOW_DIALOGS")) return false;
+  if (dialogs_hidden_by_environment()) return false;
   if (fl_display) return true;
   // FLTK ends the process when it cannot open the display itself, so it is
   // handed one that is known to work.

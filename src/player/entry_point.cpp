@@ -1,13 +1,14 @@
 #include "player/entry_point.h"
 
-#include <limits.h>
 #include <strings.h>
-#include <unistd.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
 #include "io/whole_file.h"
+#include "platform/file_system.h"
+#include "platform/process.h"
 #include "player/fatal_error.h"
 #include "player/player_state.h"
 #include "player/startup.h"
@@ -34,8 +35,8 @@ struct ExportC {
 // On this platform the sound library is a system library, so only the two
 // effect modules travel as module resources.
 constexpr ExportC MODULE_EXPORTS[] = {
-    {"DLL", "blurplugin.so", "blurplugin.so"},
-    {"DLL", "plasma.so", "plasma.so"},
+    {"DLL", "blurplugin" KALINDRO_MODULE_SUFFIX, "blurplugin" KALINDRO_MODULE_SUFFIX},
+    {"DLL", "plasma" KALINDRO_MODULE_SUFFIX, "plasma" KALINDRO_MODULE_SUFFIX},
 };
 constexpr ExportC DATA_EXPORTS[] = {
     {"DMO", "demo", "demo.dmo"},
@@ -74,17 +75,14 @@ int parse_run_mode(int argc, const char* const* argv) {
 
 std::string directory_of(const char* path) {
   if (path == nullptr) return {};
-  const char* slash = std::strrchr(path, '/');
-  if (slash == nullptr) return {};
-  return std::string(path, slash + 1);
+  const char* end = path + std::strlen(path);
+  while (end > path && !is_path_separator(end[-1])) --end;
+  return std::string(path, end);
 }
 
 std::string executable_directory(const char* argv0) {
-  char path[PATH_MAX];
-  const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (length <= 0) return directory_of(argv0);
-  path[length] = '\0';
-  return directory_of(path);
+  const std::string path = executable_path();
+  return path.empty() ? directory_of(argv0) : directory_of(path.c_str());
 }
 
 const char* export_resources(int run_mode, const std::string& directory, ResourceLookupT lookup) {

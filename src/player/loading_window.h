@@ -30,11 +30,16 @@ class LoadingWindowC {
 
  private:
   void run(std::promise<bool> shown);
+
+  std::thread m_rThread;
+  std::atomic<bool> m_bQuit{false};
+#ifdef _WIN32
+  unsigned long m_ui32ThreadId = 0;  // the window thread's, which messages are posted to
+#else
   void post(int kind, int value);
   static void on_message(int fd, void* data);
 
-  std::thread m_rThread;
   int m_i32ReadFd = -1;   // the thread's end of its message pipe
   int m_i32WriteFd = -1;  // the posting end
-  std::atomic<bool> m_bQuit{false};
+#endif
 };

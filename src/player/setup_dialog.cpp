@@ -51,8 +51,9 @@ bool show_setup_dialog(SetupChoiceC& choice) {
   dialog.m_pFullscreen->callback(on_fullscreen, &run);
   dialog.m_pFullscreen->value(1);
   for (const ResolutionC& resolution : RESOLUTION_TABLE) dialog.m_pResolution->add(resolution.m_sText);
-  if (find_resolution(choice.m_i32ResolutionIndex)) {
-    dialog.m_pResolution->value(choice.m_i32ResolutionIndex);
+  const int32_t selected = initial_resolution_selection(choice);
+  if (selected >= 0) {
+    dialog.m_pResolution->value(selected);
   } else {
     dialog.m_pResolution->value(static_cast<const Fl_Menu_Item*>(nullptr));
   }

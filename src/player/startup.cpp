@@ -8,6 +8,7 @@
 #include "platform/clock.h"
 #include "platform/cursor.h"
 #include "platform/debug_output.h"
+#include "platform/file_system.h"
 #include "platform/shared_library.h"
 #include "player/fatal_error.h"
 #include "player/player.h"
@@ -19,7 +20,7 @@
 namespace {
 
 // The effect modules the player carries, in registration order.
-constexpr const char* EFFECT_MODULES[] = {"blurplugin.so", "plasma.so"};
+constexpr const char* EFFECT_MODULES[] = {"blurplugin" KALINDRO_MODULE_SUFFIX, "plasma" KALINDRO_MODULE_SUFFIX};
 
 bool modules_from_disk(int run_mode) {
   return run_mode == RUN_MODE_MODULES_FROM_DISK || run_mode == RUN_MODE_ALL_FROM_DISK;

@@ -1,7 +1,6 @@
 #include "tools/bench_command.h"
 
 #include <SDL_opengl.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -13,6 +12,7 @@
 #include "device/device_driver.h"
 #include "image/load_timing.h"
 #include "platform/clock.h"
+#include "platform/process.h"
 #include "player/player.h"
 #include "player/run_session.h"
 #include "timeline/composition.h"
@@ -127,12 +127,6 @@ double percentile(std::vector<int64_t> sorted_ns, double p) {
   if (sorted_ns.empty()) return 0.0;
   const size_t index = std::min(sorted_ns.size() - 1, static_cast<size_t>(p * static_cast<double>(sorted_ns.size())));
   return ms(sorted_ns[index]);
-}
-
-long peak_resident_kb() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
 }
 
 void print_effects(const EffectTallyC& tally, int frames) {

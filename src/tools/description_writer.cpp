@@ -282,7 +282,7 @@ class DescriberC {
     }
     m_vWrittenNames.push_back(name);
     const fs::path path = m_rFilesFolder / name;
-    if (write_whole_file(path.c_str(), bytes.data(), bytes.size()) != WriteFileE::OK) throw DescribeErrorC{"cannot write \"" + path.string() + "\""};
+    if (write_whole_file(path.string().c_str(), bytes.data(), bytes.size()) != WriteFileE::OK) throw DescribeErrorC{"cannot write \"" + path.string() + "\""};
     return path;
   }
 

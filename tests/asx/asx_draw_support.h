@@ -82,6 +82,6 @@ inline std::pair<int, int> lit_span(const FrameC& f, int y) {
   return {first, last};
 }
 
-inline bool near(const RgbC& a, const RgbC& b, int tolerance = 3) {
+inline bool is_near(const RgbC& a, const RgbC& b, int tolerance = 3) {
   return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
 }

@@ -159,10 +159,10 @@ TEST_F(AsxDrawTest, DiffuseOpacityModeBlendsByOpacityTimesWireAlpha) {
   scene.get_material(0)->set_opacity(0.5f);
   set_render(RENDER_ID_BLENDING, 1);
   set_mode(ASX_MODE_DIFFUSE_OPACITY);
-  EXPECT_TRUE(near(frame().at(110, 140), {128, 0, 0}));
+  EXPECT_TRUE(is_near(frame().at(110, 140), {128, 0, 0}));
   // The wire colour's alpha scales the opacity.
   set_color(group(ASX_GROUP_ATTRIBUTES), ASX_PARAM_WIRE_COLOR, {1, 1, 1, 0.5f});
-  EXPECT_TRUE(near(frame().at(110, 140), {64, 0, 0}));
+  EXPECT_TRUE(is_near(frame().at(110, 140), {64, 0, 0}));
 }
 
 // The wire modes leave the material as a shaded frame evaluated it: an
@@ -259,7 +259,7 @@ TEST_F(AsxDrawTest, LinearFogMixesByDistance) {
   set_color(fog, ASX_PARAM_FOG_COLOR, {0, 0, 1, 1});
   set_float(fog, ASX_PARAM_FOG_START, 2.0f);
   set_float(fog, ASX_PARAM_FOG_END, 4.0f);
-  EXPECT_TRUE(near(frame().at(110, 140), {128, 0, 128}, 4)) << frame().at(110, 140);
+  EXPECT_TRUE(is_near(frame().at(110, 140), {128, 0, 128}, 4)) << frame().at(110, 140);
   set_int(fog, ASX_PARAM_FOG_MODE, 0);
   EXPECT_EQ(frame().at(110, 140), RED_PIXEL);
 }
@@ -384,7 +384,7 @@ namespace {
 // of GL calls). Each row draws a frame with GL reporting no error, and what
 // the procedural objects make stays within their caps.
 TEST_F(AsxDrawTest, CraftedValuesKeepTheFrameDrawable) {
-  constexpr int32_t HUGE = 0x7ffffff0;
+  constexpr int32_t HUGE_COUNT = 0x7ffffff0;
   struct RowC {
     const char* m_sName;
     int32_t m_i32Param;  // of the light's group
@@ -406,8 +406,8 @@ TEST_F(AsxDrawTest, CraftedValuesKeepTheFrameDrawable) {
     frame();  // checks that GL reported no error
   }
   AsxStreamC stream;
-  stream.m_i32Flares = HUGE;
-  stream.m_i32Threads = HUGE;
+  stream.m_i32Flares = HUGE_COUNT;
+  stream.m_i32Threads = HUGE_COUNT;
   int64_t quads = 0;
   stream.for_each_quad(0, {1, 0, 0}, {0, 0, 1}, crt_process_generator(), [&](const Vec3C*) { ++quads; });
   EXPECT_EQ(quads, ASX_STREAM_MAX_SPRITES);
@@ -416,7 +416,7 @@ TEST_F(AsxDrawTest, CraftedValuesKeepTheFrameDrawable) {
   stream.for_each_quad(0, {1, 0, 0}, {0, 0, 1}, crt_process_generator(), [&](const Vec3C*) { ++quads; });
   EXPECT_EQ(quads, 3 * (ASX_STREAM_MAX_SPRITES / 3));
   AsxPNoiseC cloud;
-  cloud.m_i32Density = HUGE;
+  cloud.m_i32Density = HUGE_COUNT;
   int64_t points = 0;
   cloud.for_each_point(crt_process_generator(), [&](const Vec3C&) { ++points; });
   EXPECT_EQ(points, ASX_PNOISE_MAX_POINTS);

@@ -44,7 +44,14 @@ class DiskAudioC {
  public:
   DiskAudioC()
       : m_rDriver("SDL_AUDIODRIVER", "disk"),
+#ifdef _WIN32
+        // SDL on Windows returns every variable in one shared buffer, and its
+        // disk driver reads the delay after the file name: the delay is set
+        // to the file's name, which reads as 0 and leaves the name intact.
+        m_rDelay("SDL_DISKAUDIODELAY", m_rDir.file("out.raw").c_str()),
+#else
         m_rDelay("SDL_DISKAUDIODELAY", "0"),
+#endif
         m_rFile("SDL_DISKAUDIOFILE", m_rDir.file("out.raw").c_str()) {}
 
   // The recording: interleaved stereo S16 frames.

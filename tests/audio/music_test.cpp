@@ -170,7 +170,11 @@ TEST_F(MusicTest, MusicFileFallsBackToItsNameInTheCurrentDirectory) {
       {"sub/track.mp3", true, {{43, true}}},
       {"some/dir/music.mp3", true, {{43, false}, {131115, true}}},
       {"C:\\Demos\\Kalindro\\music.mp3", true, {{43, false}, {131115, true}}},
+#ifdef _WIN32  // the current folder of drive C:, which is where the file is
+      {"C:music.mp3", true, {{43, true}}},
+#else
       {"C:music.mp3", true, {{43, false}, {131115, true}}},
+#endif
       {"some/dir/other.mp3", false, {{43, false}, {131115, false}}},
       {"sub/", false, {{43, false}, {131115, false}}},
   };

@@ -100,7 +100,11 @@ TEST(SoundLibrary, DataThatDoesNotDecodeGivesNoStream) {
       {"prose file", nullptr, 0, dir.file("prose.mp3"), SOUND_ERR_FILE_FORMAT},
       {"empty file", nullptr, 0, dir.file("empty.mp3"), SOUND_ERR_FILE_FORMAT},
       {"missing file", nullptr, 0, dir.file("missing.mp3"), SOUND_ERR_FILE_NOTFOUND},
+#ifdef _WIN32  // a folder does not even open there
+      {"directory", nullptr, 0, dir.path().string(), SOUND_ERR_FILE_NOTFOUND},
+#else
       {"directory", nullptr, 0, dir.path().string(), SOUND_ERR_FILE_BAD},
+#endif
   };
   SoundLibraryC library;
   ASSERT_TRUE(library.init(44100, 32, 0));

@@ -15,7 +15,7 @@
 
 namespace {
 
-::testing::AssertionResult near(const Vec2C& a, const Vec2C& b) {
+::testing::AssertionResult is_near(const Vec2C& a, const Vec2C& b) {
   if (std::fabs(a.x - b.x) < 1e-3f && std::fabs(a.y - b.y) < 1e-3f) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ") is not (" << b.x << ", " << b.y << ")";
 }
@@ -70,16 +70,16 @@ TEST_F(XImageGeometryTest, Placements) {
     const ImageQuadC& q = only_quad();
     Rect2C box({FLT_MAX, FLT_MAX}, {-FLT_MAX, -FLT_MAX});
     for (int j = 0; j < 4; ++j) {
-      EXPECT_TRUE(near(q.m_rImage.corners[j], c.corners[j])) << "corner " << j;
+      EXPECT_TRUE(is_near(q.m_rImage.corners[j], c.corners[j])) << "corner " << j;
       EXPECT_EQ(q.m_rBorder.corners[j], q.m_rImage.corners[j]);
       box.extend(c.corners[j]);
     }
-    EXPECT_TRUE(near(m_pFx->get_bounding_box().min, box.min));
-    EXPECT_TRUE(near(m_pFx->get_bounding_box().max, box.max));
+    EXPECT_TRUE(is_near(m_pFx->get_bounding_box().min, box.min));
+    EXPECT_TRUE(is_near(m_pFx->get_bounding_box().max, box.max));
     EXPECT_EQ(q.m_rColor, (RgbaColorC{1, 1, 1, 1}));
     // The stored transform places the unshifted picture.
     const auto* m = static_cast<const Affine2C*>(m_pFx->get_transform());
-    EXPECT_TRUE(near(m->transform_point({-64, -32}), c.corners[0]));
+    EXPECT_TRUE(is_near(m->transform_point({-64, -32}), c.corners[0]));
   }
 }
 
@@ -88,8 +88,8 @@ TEST_F(XImageGeometryTest, WithoutAPictureA50By50Quad) {
   set_vec2(group(TRANSFORM), POSITION, {100, 10});
   m_pFx->eval_and_draw(0, &m_rNoDevices, nullptr);
   const ImageQuadC& q = only_quad();
-  EXPECT_TRUE(near(q.m_rImage.corners[0], {75, -15}));
-  EXPECT_TRUE(near(q.m_rImage.corners[2], {125, 35}));
+  EXPECT_TRUE(is_near(q.m_rImage.corners[0], {75, -15}));
+  EXPECT_TRUE(is_near(q.m_rImage.corners[2], {125, 35}));
 }
 
 // The border grows each corner by the size before the placement, plus the
@@ -101,10 +101,10 @@ TEST_F(XImageGeometryTest, BorderCorners) {
   {
     const ImageQuadC& q = only_quad();
     const Vec2C expected[4] = {{-66, -34}, {66, -34}, {66, 34}, {-66, 34}};
-    for (int j = 0; j < 4; ++j) EXPECT_TRUE(near(q.m_rBorder.corners[j], expected[j])) << j;
-    EXPECT_TRUE(near(q.m_rImage.corners[0], {-64, -32}));
-    EXPECT_TRUE(near(m_pFx->get_bounding_box().min, {-66, -34}));
-    EXPECT_TRUE(near(m_pFx->get_bounding_box().max, {66, 34}));
+    for (int j = 0; j < 4; ++j) EXPECT_TRUE(is_near(q.m_rBorder.corners[j], expected[j])) << j;
+    EXPECT_TRUE(is_near(q.m_rImage.corners[0], {-64, -32}));
+    EXPECT_TRUE(is_near(m_pFx->get_bounding_box().min, {-66, -34}));
+    EXPECT_TRUE(is_near(m_pFx->get_bounding_box().max, {66, 34}));
   }
   // Border shift of the bottom-right corner (id 5), the image's own
   // bottom-right shift (id 6), and a turn by 90 degrees.
@@ -114,8 +114,8 @@ TEST_F(XImageGeometryTest, BorderCorners) {
   m_pFx->eval_and_draw(0, &m_rNoDevices, nullptr);
   const ImageQuadC& q = only_quad();
   // Image: (64, -36) turned is (36, 64); border: (64+3+2, -32-4-2) = (69, -38) turned is (38, 69).
-  EXPECT_TRUE(near(q.m_rImage.corners[1], {36, 64}));
-  EXPECT_TRUE(near(q.m_rBorder.corners[1], {38, 69}));
+  EXPECT_TRUE(is_near(q.m_rImage.corners[1], {36, 64}));
+  EXPECT_TRUE(is_near(q.m_rBorder.corners[1], {38, 69}));
 }
 
 TEST_F(XImageGeometryTest, HitTestOnTheFirstQuad) {
@@ -151,15 +151,15 @@ TEST_F(XImageGeometryTest, TimeTrailCopies) {
   ASSERT_EQ(quads.size(), 3u);
   const float alphas[3] = {0.8f, 0.9f, 1.0f};
   for (int i = 0; i < 3; ++i) {
-    EXPECT_TRUE(near(quads[i].m_rImage.corners[0], keys[i] + Vec2C{-64, -32})) << i;
+    EXPECT_TRUE(is_near(quads[i].m_rImage.corners[0], keys[i] + Vec2C{-64, -32})) << i;
     EXPECT_FLOAT_EQ(quads[i].m_rColor.a, alphas[i]);
     EXPECT_EQ(quads[i].m_rColor.r, 1.0f);
     EXPECT_EQ(quads[i].m_rColor.g, 0.5f);
   }
-  EXPECT_TRUE(near(m_pFx->get_bounding_box().min, {36, -32}));
-  EXPECT_TRUE(near(m_pFx->get_bounding_box().max, {364, 32}));
+  EXPECT_TRUE(is_near(m_pFx->get_bounding_box().min, {36, -32}));
+  EXPECT_TRUE(is_near(m_pFx->get_bounding_box().max, {364, 32}));
   // The transform is that of copy 0, the last placed; picking uses copy 2.
-  EXPECT_TRUE(near(static_cast<const Affine2C*>(m_pFx->get_transform())->row[2], {300, 0}));
+  EXPECT_TRUE(is_near(static_cast<const Affine2C*>(m_pFx->get_transform())->row[2], {300, 0}));
   EXPECT_TRUE(m_pFx->hit_test({60, 0}));
   EXPECT_FALSE(m_pFx->hit_test({300, 0}));
 }
@@ -396,8 +396,8 @@ TEST(XImageCopies, CloneAndUndoSnapshot) {
   DeviceListC none;
   fx->eval_and_draw(0, &none, nullptr);
   clone->eval_and_draw(0, &none, nullptr);
-  EXPECT_TRUE(near(fx->get_quads()[0].m_rImage.corners[0], {-20, -19}));
-  EXPECT_TRUE(near(clone->get_quads()[0].m_rImage.corners[0], {-18, -17}));
+  EXPECT_TRUE(is_near(fx->get_quads()[0].m_rImage.corners[0], {-20, -19}));
+  EXPECT_TRUE(is_near(clone->get_quads()[0].m_rImage.corners[0], {-18, -17}));
   EXPECT_EQ(clone->get_default_param(DEFAULT_PARAM_POSITION),
             param_of<ParameterC>(clone->get_param_group(TRANSFORM), POSITION));
 
@@ -405,7 +405,7 @@ TEST(XImageCopies, CloneAndUndoSnapshot) {
   for (int i = 0; i < 5; ++i) EXPECT_EQ(snapshot->get_param_group(i), fx->get_param_group(i)) << i;
   snapshot->release();
   fx->eval_and_draw(0, &none, nullptr);
-  EXPECT_TRUE(near(fx->get_quads()[0].m_rImage.corners[0], {-20, -19}));
+  EXPECT_TRUE(is_near(fx->get_quads()[0].m_rImage.corners[0], {-20, -19}));
 }
 
 }  // namespace
