@@ -56,6 +56,33 @@ std::string hex(uint64_t value) {
   return text;
 }
 
+// The section table at `table`: each section checked against the file and
+// the headers; `image_size` grows to the end of the last.
+bool read_sections(const uint8_t* bytes, size_t size, uint64_t table, size_t sections, PeLayoutC& layout,
+                   uint64_t& image_size, std::string& error) {
+  for (size_t i = 0; i < sections; ++i) {
+    const uint8_t* h = bytes + table + i * SECTION_HEADER_SIZE;
+    PeSectionC s;
+    s.m_ui32VirtualSize = read32(h + 8);
+    s.m_ui32VirtualAddress = read32(h + 12);
+    s.m_ui32RawSize = read32(h + 16);
+    s.m_ui32RawOffset = read32(h + 20);
+    std::string name(reinterpret_cast<const char*>(h), strnlen(reinterpret_cast<const char*>(h), 8));
+    if (s.m_ui32RawSize && s.m_ui32RawOffset && uint64_t(s.m_ui32RawOffset) + s.m_ui32RawSize > size) {
+      error = "section " + name + " lies outside the file";
+      return false;
+    }
+    if (s.m_ui32VirtualAddress < layout.m_ui32HeadersSize) {
+      error = "section " + name + " overlaps the headers";
+      return false;
+    }
+    uint64_t end = uint64_t(s.m_ui32VirtualAddress) + std::max(s.m_ui32VirtualSize, s.m_ui32RawSize);
+    if (end > image_size) image_size = end;
+    layout.m_rSections.push_back(s);
+  }
+  return true;
+}
+
 }  // namespace
 
 bool pe_read_layout(const uint8_t* bytes, size_t size, PeLayoutC& layout, std::string& error) {
@@ -103,26 +130,7 @@ bool pe_read_layout(const uint8_t* bytes, size_t size, PeLayoutC& layout, std::s
     return false;
   }
   uint64_t image_size = layout.m_ui32HeadersSize;
-  for (size_t i = 0; i < sections; ++i) {
-    const uint8_t* h = bytes + table + i * SECTION_HEADER_SIZE;
-    PeSectionC s;
-    s.m_ui32VirtualSize = read32(h + 8);
-    s.m_ui32VirtualAddress = read32(h + 12);
-    s.m_ui32RawSize = read32(h + 16);
-    s.m_ui32RawOffset = read32(h + 20);
-    std::string name(reinterpret_cast<const char*>(h), strnlen(reinterpret_cast<const char*>(h), 8));
-    if (s.m_ui32RawSize && s.m_ui32RawOffset && uint64_t(s.m_ui32RawOffset) + s.m_ui32RawSize > size) {
-      error = "section " + name + " lies outside the file";
-      return false;
-    }
-    if (s.m_ui32VirtualAddress < layout.m_ui32HeadersSize) {
-      error = "section " + name + " overlaps the headers";
-      return false;
-    }
-    uint64_t end = uint64_t(s.m_ui32VirtualAddress) + std::max(s.m_ui32VirtualSize, s.m_ui32RawSize);
-    if (end > image_size) image_size = end;
-    layout.m_rSections.push_back(s);
-  }
+  if (!read_sections(bytes, size, table, sections, layout, image_size, error)) return false;
   if (image_size > IMAGE_SIZE_LIMIT) {
     error = "image size " + hex(image_size) + " out of range";
     return false;
