@@ -102,6 +102,27 @@ void OpenGLBufferC::release_surface() {
   set_tag(1);
 }
 
+namespace {
+
+// The texture a texture-mode buffer's picture is copied into, w x h, left unbound.
+GLuint make_copy_texture(GLint width, GLint height) {
+  GLuint texture = 0;
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glBindTexture(GL_TEXTURE_1D, 0);
+  glGenTextures(1, &texture);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGB, GL_FLOAT, nullptr);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  return texture;
+}
+
+}  // namespace
+
 bool OpenGLBufferC::init(int mode, int width, int height) {
   set_tag(1);
   release_surface();
@@ -152,19 +173,7 @@ bool OpenGLBufferC::init(int mode, int width, int height) {
   }
 
   m_pViewport->set_dimension(0, 0, real_width, real_height);
-  if (mode == BUFFER_MODE_TEXTURE) {
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glBindTexture(GL_TEXTURE_1D, 0);
-    glGenTextures(1, &m_ui32Texture);
-    glBindTexture(GL_TEXTURE_2D, m_ui32Texture);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, real_width, real_height, 0, GL_RGB, GL_FLOAT, nullptr);
-    glBindTexture(GL_TEXTURE_2D, 0);
-  }
+  if (mode == BUFFER_MODE_TEXTURE) m_ui32Texture = make_copy_texture(real_width, real_height);
   report_gl_error("OpenGLBufferC::init() [done]");
   m_i32Mode = mode;
   set_tag(0);

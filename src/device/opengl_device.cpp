@@ -72,6 +72,29 @@ DeviceComponentC* OpenGLDeviceC::query_interface(const ClassFamilyIdC& family) {
   return nullptr;
 }
 
+bool OpenGLDeviceC::go_fullscreen(int width, int height, int bits_per_pixel) {
+  if (bits_per_pixel == 0) bits_per_pixel = desktop_bits_per_pixel();
+  const std::vector<DisplayModeC> modes = enumerate_display_modes();
+  const int chosen = choose_display_mode(modes, width, height, bits_per_pixel);
+  const char* failure = nullptr;
+  if (chosen < 0) {
+    failure = NO_MODE_TEXT;
+  } else if (!enter_fullscreen(m_pWindow, modes[chosen])) {
+    failure = MODE_REFUSED_TEXT;
+  }
+  if (failure) {
+    show_message_box("Error!", failure, MessageIconE::STOP);
+    destroy_window();
+    return false;
+  }
+  if (!m_bHidden) {
+    SDL_ShowWindow(m_pWindow);
+    SDL_RaiseWindow(m_pWindow);
+  }
+  m_bDisplayChanged = true;
+  return true;
+}
+
 bool OpenGLDeviceC::init(void*, void*, int, int mode, int width, int height, int bits_per_pixel, void* host) {
   if (m_pWindow) destroy();
   if (!DeviceGL::acquire_video()) return false;
@@ -110,27 +133,7 @@ bool OpenGLDeviceC::init(void*, void*, int, int mode, int width, int height, int
   m_i32SwapInterval = DeviceGL::apply_swap_interval(m_bVsync, SDL_GL_SetSwapInterval);
   debug_output("Device Create\n");
 
-  if (mode == DEVICE_MODE_FULLSCREEN) {
-    if (bits_per_pixel == 0) bits_per_pixel = desktop_bits_per_pixel();
-    const std::vector<DisplayModeC> modes = enumerate_display_modes();
-    const int chosen = choose_display_mode(modes, width, height, bits_per_pixel);
-    const char* failure = nullptr;
-    if (chosen < 0) {
-      failure = NO_MODE_TEXT;
-    } else if (!enter_fullscreen(m_pWindow, modes[chosen])) {
-      failure = MODE_REFUSED_TEXT;
-    }
-    if (failure) {
-      show_message_box("Error!", failure, MessageIconE::STOP);
-      destroy_window();
-      return false;
-    }
-    if (!m_bHidden) {
-      SDL_ShowWindow(m_pWindow);
-      SDL_RaiseWindow(m_pWindow);
-    }
-    m_bDisplayChanged = true;
-  }
+  if (mode == DEVICE_MODE_FULLSCREEN && !go_fullscreen(width, height, bits_per_pixel)) return false;
   // Stored before the first fit so that set_size works by the new mode.
   m_i32Mode = mode;
   if (mode != DEVICE_MODE_CHILD) fit_to_drawable();

@@ -103,6 +103,9 @@ class OpenGLDeviceC final : public DeviceDriverC {
   // Releases the context (and the main context with the last window) and
   // destroys the window; the display mode is left alone.
   void destroy_window();
+  // The display mode nearest the asked one, the window shown on it; false,
+  // with the error shown and the window gone, when there is none.
+  bool go_fullscreen(int width, int height, int bits_per_pixel);
   // Sets the size from the drawable SDL actually gave.
   void fit_to_drawable();
   void refresh_drawable();
