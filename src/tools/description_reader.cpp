@@ -616,3 +616,12 @@ bool read_description_file(const fs::path& path, JsonT& out, std::string& proble
   }
   return true;
 }
+
+std::string build_description_file(const fs::path& path, ProductionC& production, const BuildProgressT& progress,
+                                   std::vector<std::string>* warnings) {
+  JsonT description;
+  std::string problem;
+  if (!read_description_file(path, description, problem)) return problem;
+  const fs::path base = path.parent_path();
+  return build_from_description(description, base.empty() ? fs::path(".") : base, production, progress, warnings);
+}

@@ -14,6 +14,7 @@
 #include "player/run_session.h"
 #include "timeline/composition.h"
 #include "io/whole_file.h"
+#include "tools/production_source.h"
 #include "tools/song_time.h"
 #include "tools/tool_options.h"
 
@@ -70,7 +71,7 @@ int play(const PlayOptionsC& o, const ToolRunC& run) {
   PlayerC player;
   if (!register_tool_classes(player.get_registry(), o.m_sModules, "play", run.m_pRegisterClasses)) return 1;
   player.init(nullptr, fullscreen);
-  if (player.load_from_file(o.m_sProject.c_str()) != 0) return 1;
+  if (open_production(player.get_production(), o.m_sProject, "play") != OpenResultE::OK) return 1;
   const CompositionC* c = player.get_production().get_composition();
   int32_t start = 0;
   if (!o.m_sStart.empty()) {
@@ -107,7 +108,7 @@ int play(const PlayOptionsC& o, const ToolRunC& run) {
 void add_play_command(CLI::App& tool, ToolRunC& run) {
   auto o = std::make_shared<PlayOptionsC>();
   CLI::App* c = tool.add_subcommand("play", "play a loose project in a window, with preview keys");
-  c->add_option("PROJECT", o->m_sProject, "the project file")->type_name("")->required();
+  c->add_option("PROJECT", o->m_sProject, "the project file, or a description (.json) built in memory first")->type_name("")->required();
   c->add_option("--music", o->m_sMusic,
                 "music to play along (default: the project's music path, as is or beside the project)")
       ->type_name("FILE");
