@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "player/run_session.h"
 #include "timeline/composition.h"
 #include "io/whole_file.h"
+#include "tools/play_watch.h"
 #include "tools/production_source.h"
 #include "tools/song_time.h"
 #include "tools/tool_options.h"
@@ -27,15 +29,20 @@ struct PlayOptionsC {
   std::string m_sWindow;
   std::string m_sFullscreen;
   std::string m_sStart;
+  bool m_bWatch = false;
 };
 
 // The music of a preview: --music, else the project's music path as the
-// player would open it, else that path next to the project file.
-void choose_music(const PlayOptionsC& o, PlayerC& player, std::vector<uint8_t>& bytes) {
+// player would open it, else that path next to the project file. Answers
+// the path read ("" for none).
+std::string choose_music(const PlayOptionsC& o, PlayerC& player, std::vector<uint8_t>& bytes) {
   const std::string& stored = player.get_production().get_music_file();
   const std::string path = o.m_sMusic.empty() ? find_project_music(o.m_sProject, stored) : o.m_sMusic;
-  if (!path.empty() && read_whole_file(path.c_str(), bytes) == ReadFileE::OK && !bytes.empty())
+  if (!path.empty() && read_whole_file(path.c_str(), bytes) == ReadFileE::OK && !bytes.empty()) {
     player.set_music_data(bytes.data(), static_cast<int>(bytes.size()));
+    return path;
+  }
+  return "";
 }
 
 // The preview keys act on the player's own clock, so the next frame shows
@@ -83,10 +90,20 @@ int play(const PlayOptionsC& o, const ToolRunC& run) {
   } else {
     player.set_window_size(width, height);
   }
+  if (o.m_bWatch) print_boxes_to_stderr();  // a rebuild's load errors, from its thread
   std::vector<uint8_t> music;
-  choose_music(o, player, music);
+  const std::string music_path = choose_music(o, player, music);
   RunSessionC session(player);
   if (!session.is_begun()) return 1;
+  std::optional<PlayWatchC> watch;
+  if (o.m_bWatch) {
+    watch.emplace(player, session, o.m_sProject, music, music_path, !o.m_sMusic.empty());
+    if (!watch->get_problem().empty()) {
+      std::fprintf(stderr, "kalindro play: --watch: %s\n", watch->get_problem().c_str());
+      return 1;
+    }
+    session.set_overlay([&watch](int32_t t) { watch->frame_drawn(t); });
+  }
   player.open_music();
   player.set_vsync(vsync_from_environment());
   if (!session.start()) return 1;
@@ -96,7 +113,13 @@ int play(const PlayOptionsC& o, const ToolRunC& run) {
   DeviceMessageC message;
   for (;;) {
     const RunStepE step = session.step(message);
-    if (step == RunStepE::ENDED || step == RunStepE::QUIT) break;
+    if (step == RunStepE::QUIT) break;
+    if (step == RunStepE::ENDED) {
+      // A watched preview goes round again instead of ending.
+      if (!watch) break;
+      player.seek_clock(0);
+    }
+    if (watch) watch->after_step(step);
     if (step == RunStepE::MESSAGE && message.m_ui32Message == DEVICE_MESSAGE_KEY) preview_key(player, message.m_i32Key);
     if (step == RunStepE::DREW && player.is_clock_paused()) SDL_Delay(10);  // a still picture needs no busy loop
   }
@@ -119,6 +142,9 @@ void add_play_command(CLI::App& tool, ToolRunC& run) {
       ->check(size_check())
       ->excludes(window);
   add_time_option(*c, "--start", o->m_sStart, "song time to start at (default 0)");
+  c->add_flag("--watch", o->m_bWatch,
+              "rebuild when the description (or project file) or a file it reads changes, and go on playing the new "
+              "build at the same song time; the preview starts again at its end");
   add_modules_option(*c, o->m_sModules);
   c->footer(std::string("Keys: Space pauses and resumes, Left and Right seek one second (the music follows), Home "
                         "restarts, Esc ends.\n") +
