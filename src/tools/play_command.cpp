@@ -49,13 +49,17 @@ std::string choose_music(const PlayOptionsC& o, PlayerC& player, std::vector<uin
 // their time.
 void preview_key(PlayerC& player, int32_t key) {
   switch (key) {
-    case SDLK_SPACE:
+    case SDLK_SPACE: {
       if (player.is_clock_paused()) {
         player.resume_clock();
-      } else {
-        player.pause_clock();
+        break;
       }
+      player.pause_clock();
+      const int32_t t = player.ticks_at(player.get_position_ms());
+      std::fprintf(stderr, "kalindro play: paused at %s (tick %d)\n",
+                   SongClockC(*player.get_production().get_composition()).format(t).c_str(), t);
       break;
+    }
     case SDLK_LEFT:
       player.seek_clock(player.get_position_ms() - 1000);
       break;
