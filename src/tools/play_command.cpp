@@ -16,6 +16,8 @@
 #include "timeline/composition.h"
 #include "io/whole_file.h"
 #include "tools/play_watch.h"
+#include "tools/preview_controls.h"
+#include "tools/preview_overlay.h"
 #include "tools/production_source.h"
 #include "tools/song_time.h"
 #include "tools/tool_options.h"
@@ -29,6 +31,7 @@ struct PlayOptionsC {
   std::string m_sWindow;
   std::string m_sFullscreen;
   std::string m_sStart;
+  std::vector<std::string> m_vLoop;
   bool m_bWatch = false;
 };
 
@@ -43,35 +46,6 @@ std::string choose_music(const PlayOptionsC& o, PlayerC& player, std::vector<uin
     return path;
   }
   return "";
-}
-
-// The preview keys act on the player's own clock, so the next frame shows
-// their time.
-void preview_key(PlayerC& player, int32_t key) {
-  switch (key) {
-    case SDLK_SPACE: {
-      if (player.is_clock_paused()) {
-        player.resume_clock();
-        break;
-      }
-      player.pause_clock();
-      const int32_t t = player.ticks_at(player.get_position_ms());
-      std::fprintf(stderr, "kalindro play: paused at %s (tick %d)\n",
-                   SongClockC(*player.get_production().get_composition()).format(t).c_str(), t);
-      break;
-    }
-    case SDLK_LEFT:
-      player.seek_clock(player.get_position_ms() - 1000);
-      break;
-    case SDLK_RIGHT:
-      player.seek_clock(player.get_position_ms() + 1000);
-      break;
-    case SDLK_HOME:
-      player.seek_clock(0);
-      break;
-    default:
-      break;
-  }
 }
 
 int play(const PlayOptionsC& o, const ToolRunC& run) {
@@ -89,6 +63,15 @@ int play(const PlayOptionsC& o, const ToolRunC& run) {
     start = resolve_time(SongClockC(*c), "--start", o.m_sStart);
     if (start < 0) throw CLI::ValidationError("--start", "\"" + o.m_sStart + "\" is before the start of the song");
   }
+  int32_t loop_from = -1, loop_to = -1;
+  if (!o.m_vLoop.empty()) {
+    loop_from = resolve_time(SongClockC(*c), "--loop", o.m_vLoop[0]);
+    loop_to = resolve_time(SongClockC(*c), "--loop", o.m_vLoop[1]);
+    if (loop_from < 0 || loop_to <= loop_from)
+      throw CLI::ValidationError("--loop", "the loop " + o.m_vLoop[0] + " to " + o.m_vLoop[1] +
+                                               " must start at 0 or later and end after its start");
+    if (start < loop_from || start >= loop_to) start = loop_from;
+  }
   if (fullscreen) {
     player.set_screen_size(width, height);
   } else {
@@ -99,6 +82,8 @@ int play(const PlayOptionsC& o, const ToolRunC& run) {
   const std::string music_path = choose_music(o, player, music);
   RunSessionC session(player);
   if (!session.is_begun()) return 1;
+  PreviewControlsC controls(player);
+  if (loop_to > loop_from) controls.set_loop(loop_from, loop_to);
   std::optional<PlayWatchC> watch;
   if (o.m_bWatch) {
     watch.emplace(player, session, o.m_sProject, music, music_path, !o.m_sMusic.empty());
@@ -106,26 +91,31 @@ int play(const PlayOptionsC& o, const ToolRunC& run) {
       std::fprintf(stderr, "kalindro play: --watch: %s\n", watch->get_problem().c_str());
       return 1;
     }
-    session.set_overlay([&watch](int32_t t) { watch->frame_drawn(t); });
   }
+  session.set_overlay([&](int32_t t) {
+    controls.frame_drawn(t);
+    if (watch) watch->frame_drawn(t);
+    draw_preview_overlay(controls.overlay_lines(), watch ? watch->get_fault() : std::string());
+  });
   player.open_music();
   player.set_vsync(vsync_from_environment());
   if (!session.start()) return 1;
   player.start_clock();
-  if (start > 0) player.seek_clock(player.ms_at(start));
+  if (start > 0) controls.seek_ticks(start);
 
   DeviceMessageC message;
   for (;;) {
+    controls.before_step();
     const RunStepE step = session.step(message);
     if (step == RunStepE::QUIT) break;
     if (step == RunStepE::ENDED) {
       // A watched preview goes round again instead of ending.
       if (!watch) break;
-      player.seek_clock(0);
+      controls.seek_ticks(0);
     }
     if (watch) watch->after_step(step);
-    if (step == RunStepE::MESSAGE && message.m_ui32Message == DEVICE_MESSAGE_KEY) preview_key(player, message.m_i32Key);
-    if (step == RunStepE::DREW && player.is_clock_paused()) SDL_Delay(10);  // a still picture needs no busy loop
+    if (step == RunStepE::MESSAGE && message.m_ui32Message == DEVICE_MESSAGE_KEY) controls.key(message.m_i32Key);
+    if (step == RunStepE::DREW && controls.is_held()) SDL_Delay(10);  // a still picture needs no busy loop
   }
   return 0;
 }
@@ -146,12 +136,14 @@ void add_play_command(CLI::App& tool, ToolRunC& run) {
       ->check(size_check())
       ->excludes(window);
   add_time_option(*c, "--start", o->m_sStart, "song time to start at (default 0)");
+  c->add_option("--loop", o->m_vLoop, "play FROM to TO over and over (keys [ and ] set them while playing)")
+      ->type_name("FROM TO")
+      ->expected(2)
+      ->check(non_empty_check());
   c->add_flag("--watch", o->m_bWatch,
               "rebuild when the description (or project file) or a file it reads changes, and go on playing the new "
               "build at the same song time; the preview starts again at its end");
   add_modules_option(*c, o->m_sModules);
-  c->footer(std::string("Keys: Space pauses and resumes, Left and Right seek one second (the music follows), Home "
-                        "restarts, Esc ends.\n") +
-            time_forms_help());
+  c->footer(std::string(preview_keys_help()) + time_forms_help());
   c->callback([o, &run] { run.m_i32ExitCode = play(*o, run); });
 }
