@@ -37,6 +37,8 @@ std::vector<std::string> LiveReloadC::files_of(const std::string& source, const 
                                                const std::string& music) {
   std::vector<std::string> files = {source};
   if (!music.empty()) files.push_back(music);
+  // A project file carries its pictures and scenes inside.
+  if (!is_description_path(source)) return files;
   const fs::path base = fs::path(source).parent_path();
   const ImportListC* list = production.get_file_list();
   for (int i = 0; list && i < list->get_handle_count(); ++i) {

@@ -42,8 +42,9 @@ class LiveReloadC {
   // Once a frame: starts a rebuild when changes have settled and none runs;
   // answers a finished one.
   std::optional<RebuildC> poll();
-  // The files a running production reads: the source, the music, the files
-  // of its list that are on disk (paths relative to the source's folder).
+  // The files a running production reads: the source, the music and, for a
+  // description, the files of its list that are on disk (paths relative to
+  // the description's folder).
   static std::vector<std::string> files_of(const std::string& source, const ProductionC& production,
                                            const std::string& music);
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "support/temp_dir.h"
+#include "tools/description_format.h"
 #include "tools/run_binary.h"
 
 namespace {
@@ -29,12 +30,15 @@ TEST(DescriptionInput, RendersAndShowsWhatItsBuiltProjectDoes) {
               read_file_bytes(dir.file(std::string("from_dmo/") + name)))
         << name;
 
-  std::vector<std::string> info[2];
+  JsonT info[2];
   for (int i = 0; i < 2; ++i) {
     const RunResultC r = run_binary(KALINDRO, {"info", i ? QUIRN_DMO : QUIRN_JSON, "--json", "--modules",
                                                KALINDRO_MODULE_DIR}, dir.path().string());
     ASSERT_EQ(r.m_i32ExitCode, 0) << r.m_sOutput;
-    info[i].push_back(r.m_sOutput);
+    info[i] = JsonT::parse(r.m_sOutput);
+    // Scene entries' insides are left out: the "ASX Player" inside Quirn's
+    // scene entry shows its scene's light groups when built, not when loaded.
+    for (JsonT& entry : info[i]["files"]) entry.erase("composition");
   }
   EXPECT_EQ(info[0], info[1]);
 }
