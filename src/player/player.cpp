@@ -137,15 +137,45 @@ bool PlayerC::open_music() {
 
 void PlayerC::stop_music() { m_rMusic.stop_music(); }
 
-bool PlayerC::start_device(DeviceDriverC* driver) {
+void PlayerC::reopen_music(const void* data, int size) {
+  const int at = get_position_ms();
+  m_rMusic.shutdown();
+  set_music_data(data, size);
+  open_music();
+  if (!m_rMusic.has_stream()) {
+    m_i32TimerBaseMs = get_time_ms() - at;
+    return;
+  }
+  m_rMusic.start();
+  m_rMusic.seek_ms(at);
+  if (m_bPaused) m_rMusic.stop_music();
+}
+
+void PlayerC::set_layout(DeviceDriverC* driver) {
   const CompositionC* c = m_rProduction.get_composition();
-  const int width = m_i32WindowWidth > 0 ? m_i32WindowWidth : c->get_width();
-  const int height = m_i32WindowHeight > 0 ? m_i32WindowHeight : c->get_height();
   const Rect2C layout({0.0f, 0.0f}, {static_cast<float>(c->get_width()), static_cast<float>(c->get_height())});
   if (auto* viewport = dynamic_cast<ViewportInterfaceC*>(driver->query_interface(ClassFamilyIdC(FAMILY_VIEWPORT)))) {
     viewport->set_viewport(layout);
     viewport->set_layout(layout);
   }
+}
+
+void PlayerC::swap_in(ProductionC& next) {
+  m_rProduction.swap_contents(next);
+  begin_run();
+  DeviceListC* devices = m_rProduction.get_device_list();
+  for (int i = 0; i < devices->get_count(); ++i) {
+    DeviceDriverC* driver = devices->get_driver(i);
+    if (driver && driver->get_family_id() == ClassFamilyIdC(FAMILY_DEVICE_DRIVER)) set_layout(driver);
+  }
+  initialize_objects();
+}
+
+bool PlayerC::start_device(DeviceDriverC* driver) {
+  const CompositionC* c = m_rProduction.get_composition();
+  const int width = m_i32WindowWidth > 0 ? m_i32WindowWidth : c->get_width();
+  const int height = m_i32WindowHeight > 0 ? m_i32WindowHeight : c->get_height();
+  set_layout(driver);
   if (auto* gl = dynamic_cast<OpenGLDeviceC*>(driver)) {
     gl->set_hidden(m_bHiddenWindow);
     gl->set_vsync(m_bVsync);

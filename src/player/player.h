@@ -57,6 +57,9 @@ class PlayerC {
   int ms_at(int32_t ticks) const;
   bool open_music();
   void stop_music();
+  // Plays other music bytes (they must outlive the player) from the song
+  // time it is at, paused or not; without a stream the timer goes on.
+  void reopen_music(const void* data, int size);
 
   ClassRegistryC& get_registry() { return m_rRegistry; }
   ProductionC& get_production() { return m_rProduction; }
@@ -98,6 +101,11 @@ class PlayerC {
   void initialize_objects();
   void draw_frame(DeviceDriverC* device, int32_t t);
   void finish_run();
+  // Runs `next`'s composition and file list in place of the running ones,
+  // which `next` then holds; the devices stay started. A new time context,
+  // the layout of every device, the new objects initialised.
+  void swap_in(ProductionC& next);
+  void set_layout(DeviceDriverC* driver);
   bool start_device(DeviceDriverC* driver);
 
   TimeBaseC* m_pTimeContext = nullptr;

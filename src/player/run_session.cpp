@@ -32,6 +32,14 @@ void RunSessionC::draw(int32_t t) { m_rPlayer.draw_frame(m_pDevice, t); }
 
 void RunSessionC::show() { m_pDevice->flush(); }
 
+void RunSessionC::replace_production(ProductionC& next) {
+  m_pDevice->activate();
+  m_rPlayer.swap_in(next);
+  // The old objects go with the drawing context current, as at a run's end.
+  next.release_all();
+  m_i32End = m_rPlayer.get_production().get_composition()->get_length();
+}
+
 RunStepE RunSessionC::step(DeviceMessageC& message) {
   message = m_pDevice->pump_message();
   if (message.m_ui32Message == DEVICE_QUIT_MESSAGE) return RunStepE::QUIT;
@@ -39,6 +47,7 @@ RunStepE RunSessionC::step(DeviceMessageC& message) {
   const int32_t t = m_rPlayer.ticks_at(m_rPlayer.get_position_ms());
   if (t >= m_i32End) return RunStepE::ENDED;
   draw(t);
+  if (m_rOverlay) m_rOverlay(t);
   show();
   return RunStepE::DREW;
 }

@@ -13,10 +13,12 @@
 // (a reader of pixels goes between) and `show` swaps; `step` is the player's
 // own loop body on the player's clock.
 #include <cstdint>
+#include <functional>
 
 #include "device/device_driver.h"
 
 class PlayerC;
+class ProductionC;
 
 // What one `step` did.
 enum class RunStepE {
@@ -45,6 +47,14 @@ class RunSessionC {
 
   void draw(int32_t t);
   void show();
+  // Runs `next` from the next frame on: its composition, file list and music
+  // path take the place of the running ones, the devices stay started, the
+  // new objects are initialised and the old ones released (`next` is left
+  // empty). The clock is not touched: song time goes on where it was.
+  void replace_production(ProductionC& next);
+  // Called after each frame `step` draws, before it is shown (a preview's
+  // overlay), with the frame's tick.
+  void set_overlay(std::function<void(int32_t t)> overlay) { m_rOverlay = std::move(overlay); }
   // Takes one device message into `message`; with none pending, draws and
   // shows the frame at the player's clock unless the composition has ended.
   RunStepE step(DeviceMessageC& message);
@@ -55,6 +65,7 @@ class RunSessionC {
   int32_t m_i32End = 0;
   int64_t m_i64DevicesStarted = 0;
   int64_t m_i64ObjectsReady = 0;
+  std::function<void(int32_t t)> m_rOverlay;
   bool m_bBegun = false;
   bool m_bFinish = false;  // begun, and no start has failed
 };

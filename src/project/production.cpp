@@ -57,6 +57,12 @@ void ProductionC::release_all() {
   m_pDeviceList = new DeviceListC();
 }
 
+void ProductionC::swap_contents(ProductionC& other) {
+  std::swap(m_pComposition, other.m_pComposition);
+  std::swap(m_pFileList, other.m_pFileList);
+  std::swap(m_sMusicFile, other.m_sMusicFile);
+}
+
 void ProductionC::reset() {
   release_contents();
   m_pComposition = new CompositionC();

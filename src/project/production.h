@@ -68,6 +68,10 @@ class ProductionC {
 
   // Releases the composition and the file list and starts empty ones.
   void reset();
+  // Exchanges the composition, the file list and the music path with
+  // `other`'s; the device drivers stay where they are (a running
+  // production keeps its started devices). Both must share the registry.
+  void swap_contents(ProductionC& other);
   // The end of a run: releases the composition, then the file list, then
   // every device driver; the production is empty afterwards.
   void release_all();

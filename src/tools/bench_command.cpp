@@ -19,6 +19,7 @@
 #include "timeline/draw_layers.h"
 #include "timeline/effect.h"
 #include "timeline/timeline_layer.h"
+#include "tools/production_source.h"
 #include "tools/song_time.h"
 #include "tools/tool_options.h"
 
@@ -209,7 +210,7 @@ int bench(const BenchOptionsC& o, const ToolRunC& run) {
   player.init(nullptr, false);
   times.m_i64Registered = monotonic_ns();
   reset_picture_load_times();
-  if (player.load_from_file(o.m_sProject.c_str()) != 0) return 1;
+  if (open_production(player.get_production(), o.m_sProject, "bench") != OpenResultE::OK) return 1;
   times.m_i64Loaded = monotonic_ns();
   times.m_rDecoded = picture_load_times();
 
@@ -260,7 +261,7 @@ int bench(const BenchOptionsC& o, const ToolRunC& run) {
 void add_bench_command(CLI::App& tool, ToolRunC& run) {
   auto o = std::make_shared<BenchOptionsC>();
   CLI::App* c = tool.add_subcommand("bench", "draw frames of a project as fast as they go and report their times");
-  c->add_option("PROJECT", o->m_sProject, "the project file")->type_name("")->required();
+  c->add_option("PROJECT", o->m_sProject, "the project file, or a description (.json) built in memory first")->type_name("")->required();
   CLI::Option* from = add_time_option(*c, "--from", o->m_sFrom, "first song time (default 0)");
   CLI::Option* to = add_time_option(*c, "--to", o->m_sTo, "end of the frames, not drawn (default: the composition's end)");
   CLI::Option* part = c->add_option("--part", o->m_sPart, "the frames from a marker to the next one (or the end)")

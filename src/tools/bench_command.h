@@ -6,6 +6,7 @@
 // picture decode and texture upload, peak memory against the decoded
 // textures, and the GL implementation in use. --effects adds the CPU time
 // of each effect's drawing.
+// PROJECT is a project file or a description (.json), built in memory first.
 #include "tools/command.h"
 
 void add_bench_command(CLI::App& tool, ToolRunC& run);

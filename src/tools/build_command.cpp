@@ -14,8 +14,7 @@
 #include "timeline/composition_walk.h"
 #include "timeline/timeline_layer.h"
 #include "plugin/imported_file.h"
-#include "tools/description_reader.h"
-#include "tools/progress.h"
+#include "tools/production_source.h"
 #include "tools/tool_options.h"
 
 namespace fs = std::filesystem;
@@ -32,26 +31,8 @@ int build(const BuildOptionsC& o, const ToolRunC& run) {
   ClassRegistryC registry;
   if (!register_tool_classes(registry, o.m_sModules, "build", run.m_pRegisterClasses)) return 1;
 
-  JsonT description;
-  std::string read_problem;
-  if (!read_description_file(o.m_sDescription, description, read_problem)) {
-    std::fprintf(stderr, "kalindro build: %s: %s\n", o.m_sDescription.c_str(), read_problem.c_str());
-    return 1;
-  }
   ProductionC production(&registry);
-  const fs::path base = fs::path(o.m_sDescription).parent_path();
-  ProgressC progress("kalindro build");
-  std::vector<std::string> warnings;
-  const std::string error = build_from_description(
-      description, base.empty() ? fs::path(".") : base, production,
-      [&](size_t done, size_t total, const std::string& what) { progress.show(done, total, what); }, &warnings);
-  progress.finish();
-  for (const std::string& warning : warnings)
-    std::fprintf(stderr, "kalindro build: %s: warning: %s\n", o.m_sDescription.c_str(), warning.c_str());
-  if (!error.empty()) {
-    std::fprintf(stderr, "kalindro build: %s: %s\n", o.m_sDescription.c_str(), error.c_str());
-    return 1;
-  }
+  if (!build_description(production, o.m_sDescription, "build")) return 1;
   std::error_code ec;
   const fs::path out_folder = fs::path(o.m_sOutput).parent_path();
   if (!out_folder.empty()) fs::create_directories(out_folder, ec);

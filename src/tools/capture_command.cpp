@@ -233,7 +233,7 @@ int capture(const CaptureOptionsC& o, const ToolRunC& run) {
 void add_capture_command(CLI::App& tool, ToolRunC& run) {
   auto o = std::make_shared<CaptureOptionsC>();
   CLI::App* c = tool.add_subcommand("capture", "draw a project into a video file with its music");
-  c->add_option("PROJECT", o->m_sProject, "the project file")->type_name("")->required();
+  c->add_option("PROJECT", o->m_sProject, "the project file, or a description (.json) built in memory first")->type_name("")->required();
   c->add_option("-o,--out", o->m_sOut, "the video file; its name ends in .mp4, .mkv or .webm")
       ->type_name("FILE")
       ->required()

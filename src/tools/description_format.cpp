@@ -15,6 +15,7 @@
 #include "param/parameter.h"
 #include "plugin/class_desc.h"
 #include "plugin/class_registry.h"
+#include "tools/song_time.h"
 
 std::string pointer_key(const std::string& key) {
   std::string out;
@@ -52,7 +53,7 @@ JsonPlaceC JsonPlaceC::member(const char* key) const {
   if (!m_pValue->is_object()) fail("expected an object");
   const auto it = m_pValue->find(key);
   if (it == m_pValue->end()) fail(std::string("missing \"") + key + "\"");
-  return JsonPlaceC(*it, m_sPath + "/" + pointer_key(key));
+  return JsonPlaceC(*it, m_sPath + "/" + pointer_key(key), m_pClock);
 }
 
 size_t JsonPlaceC::expect_array() const {
@@ -61,7 +62,7 @@ size_t JsonPlaceC::expect_array() const {
 }
 
 JsonPlaceC JsonPlaceC::item(size_t index) const {
-  return JsonPlaceC((*m_pValue)[index], m_sPath + "/" + std::to_string(index));
+  return JsonPlaceC((*m_pValue)[index], m_sPath + "/" + std::to_string(index), m_pClock);
 }
 
 int32_t JsonPlaceC::as_int32() const {
@@ -80,7 +81,16 @@ int32_t JsonPlaceC::as_int32() const {
 
 int32_t JsonPlaceC::as_time() const {
   const JsonT& v = *m_pValue;
-  if (!v.is_number_integer()) fail("expected a time in ticks (a whole number)");
+  if (v.is_string() && m_pClock) {
+    int32_t ticks = 0;
+    const std::string problem = m_pClock->to_ticks(v.get<std::string>(), ticks);
+    if (!problem.empty()) fail(problem);
+    return ticks;
+  }
+  if (!v.is_number_integer())
+    fail(m_pClock ? "expected a time: ticks (a whole number) or a text such as \"48.5s\", \"1:05.250\", \"intro\" or "
+                    "\"intro+4s\""
+                  : "expected a time in ticks (a whole number)");
   const bool fits = v.is_number_unsigned()
                         ? v.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<int32_t>::max())
                         : v.get<int64_t>() >= std::numeric_limits<int32_t>::min() &&

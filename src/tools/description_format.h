@@ -16,6 +16,7 @@
 #include "plugin/class_key.h"
 
 class ClassRegistryC;
+class SongClockC;
 
 // Objects keep their keys in the order written, so a dump reads top-down.
 using JsonT = nlohmann::ordered_json;
@@ -45,10 +46,15 @@ class ParamGroupC;
 std::string param_key(const ParamGroupC& group, int index);
 
 // A value of the description with its place. Every check throws
-// DescriptionErrorC naming the place.
+// DescriptionErrorC naming the place. A place may carry the clock its times
+// are read with; the places under it carry it too.
 class JsonPlaceC {
  public:
-  JsonPlaceC(const JsonT& value, std::string path) : m_pValue(&value), m_sPath(std::move(path)) {}
+  JsonPlaceC(const JsonT& value, std::string path, const SongClockC* clock = nullptr)
+      : m_pValue(&value), m_sPath(std::move(path)), m_pClock(clock) {}
+  // This place, its times read with `clock` (not owned; it must outlive the
+  // places made from it).
+  JsonPlaceC with_clock(const SongClockC* clock) const { return JsonPlaceC(*m_pValue, m_sPath, clock); }
 
   const JsonT& get() const { return *m_pValue; }
   const std::string& get_path() const { return m_sPath; }
@@ -66,7 +72,9 @@ class JsonPlaceC {
   JsonPlaceC item(size_t index) const;
 
   int32_t as_int32() const;
-  // A tick count: a whole number in the int32 range.
+  // A tick count: a whole number in the int32 range, or, where the place
+  // has a clock, a text in the command line's forms (song_time.h: "48.5s",
+  // "1:05.250", a marker, "drop+4s").
   int32_t as_time() const;
   // A whole number, or a "0x..." text (flags are written that way).
   uint32_t as_flags() const;
@@ -79,6 +87,7 @@ class JsonPlaceC {
  private:
   const JsonT* m_pValue;
   std::string m_sPath;
+  const SongClockC* m_pClock;
 };
 
 // The shortest decimal that reads back as exactly `value`; NaN and the

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <list>
 #include <memory>
 #include <vector>
 
@@ -27,10 +28,14 @@
 #include "timeline/timeline_layer.h"
 #include "tools/param_reader.h"
 #include "tools/scene_import_context.h"
+#include "tools/song_time.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+constexpr const char* MARKER_TIME_FORMS =
+    "a marker's own time: ticks (a whole number) or seconds (such as \"48.5s\" or \"1:05.250\")";
 
 // Names and paths are cut to this length when a project is saved.
 constexpr size_t NAME_LIMIT = 255;
@@ -140,7 +145,8 @@ class BuilderC {
     m_uiSteps = (files != root.get().end() && files->is_array() ? files->size() : 0) + 1;
     if (root.has("files")) read_files(root.member("files"));
     report_step("layers");
-    if (root.has("layers")) read_layers(m_rProduction.get_composition(), root.member("layers"));
+    if (root.has("layers"))
+      read_layers(m_rProduction.get_composition(), root.member("layers").with_clock(&clock_of(*c)));
   }
 
  private:
@@ -173,18 +179,17 @@ class BuilderC {
     read_composition_settings(c, place);
   }
 
-  // The composition keys of `place`, which the caller has checked.
+  // The clock the times under a composition are read with: its tempo and
+  // markers.
+  const SongClockC& clock_of(const CompositionC& c) { return m_lClocks.emplace_back(c); }
+
+  // The composition keys of `place`, which the caller has checked. The
+  // length may be given by the markers, so it is read after them.
   static void read_composition_settings(CompositionC* c, const JsonPlaceC& place) {
     if (place.has("name")) c->set_name(place.member("name").as_text(NAME_LIMIT).c_str());
     const int32_t width = place.has("width") ? positive(place.member("width")) : c->get_width();
     const int32_t height = place.has("height") ? positive(place.member("height")) : c->get_height();
     c->set_size(width, height);
-    if (place.has("length")) {
-      const JsonPlaceC p = place.member("length");
-      const int32_t length = p.as_time();
-      if (length <= 0) p.fail("the length must be a positive number of ticks");
-      c->set_length(length);
-    }
     if (place.has("beats_per_minute")) c->set_beats_per_minute(positive(place.member("beats_per_minute")));
     if (place.has("units_per_beat")) c->set_units_per_beat(positive(place.member("units_per_beat")));
     if (place.has("time_param_a")) c->set_time_param_a(place.member("time_param_a").as_int32());
@@ -196,10 +201,19 @@ class BuilderC {
       c->set_layout_color({p.item(0).as_float(), p.item(1).as_float(), p.item(2).as_float(), p.item(3).as_float()});
     }
     if (place.has("markers")) read_markers(c, place.member("markers"));
+    if (place.has("length")) {
+      const SongClockC clock(*c);
+      const JsonPlaceC p = place.member("length").with_clock(&clock);
+      const int32_t length = p.as_time();
+      if (length <= 0) p.fail("the length must be a positive number of ticks");
+      c->set_length(length);
+    }
   }
 
-  // Kept sorted by time, as loading leaves them; one per time.
+  // Kept sorted by time, as loading leaves them; one per time. A marker's
+  // own time is ticks or seconds, never another marker.
   static void read_markers(CompositionC* c, const JsonPlaceC& place) {
+    const SongClockC tempo(SongClockC(*c).get_ticks_per_second(), {});
     struct MarkerC {
       int32_t m_i32Time;
       std::string m_sName;
@@ -210,7 +224,16 @@ class BuilderC {
       const JsonPlaceC m = place.item(i);
       m.expect_object({"time", "name"});
       const JsonPlaceC time_place = m.member("time");
-      const int32_t time = time_place.as_time();
+      int32_t time = 0;
+      if (time_place.get().is_string()) {
+        const std::string text = time_place.as_text();
+        const std::string problem = tempo.to_ticks(text, time);
+        if (problem.find("is neither") != std::string::npos) time_place.fail("\"" + text + "\": " + MARKER_TIME_FORMS);
+        if (!problem.empty()) time_place.fail(problem);
+      } else {
+        if (!time_place.get().is_number_integer()) time_place.fail(std::string("expected ") + MARKER_TIME_FORMS);
+        time = time_place.as_time();
+      }
       for (const MarkerC& other : markers)
         if (other.m_i32Time == time) time_place.fail("two markers at tick " + std::to_string(time));
       markers.push_back({time, m.member("name").as_text(NAME_LIMIT)});
@@ -287,7 +310,8 @@ class BuilderC {
       const JsonPlaceC e = place.item(i);
       ImportableC* importable = m_vHandles[i]->get_importable();
       if (m_vEntries[i].m_eKind == EntryKindE::SCENE && e.member("scene").has("layers")) {
-        read_layers(static_cast<SceneImportableC*>(importable)->get_composition(), e.member("scene").member("layers"));
+        CompositionC* scene = static_cast<SceneImportableC*>(importable)->get_composition();
+        read_layers(scene, e.member("scene").member("layers").with_clock(&clock_of(*scene)));
       } else if (m_vEntries[i].m_eKind == EntryKindE::SCENE_IMAGE) {
         const JsonPlaceC ref = e.member("scene_image");
         if (ref.get().is_null()) continue;
@@ -578,6 +602,8 @@ class BuilderC {
   const BuildProgressT& m_rProgress;
   std::vector<std::string>* m_pWarnings;
   ToolImportContextC m_rContext;
+  // One for each composition whose layers are read; places point into it.
+  std::list<SongClockC> m_lClocks;
   size_t m_uiSteps = 0;
   size_t m_uiStepsDone = 0;
   std::vector<EntryC> m_vEntries;
@@ -615,4 +641,13 @@ bool read_description_file(const fs::path& path, JsonT& out, std::string& proble
     return false;
   }
   return true;
+}
+
+std::string build_description_file(const fs::path& path, ProductionC& production, const BuildProgressT& progress,
+                                   std::vector<std::string>* warnings) {
+  JsonT description;
+  std::string problem;
+  if (!read_description_file(path, description, problem)) return problem;
+  const fs::path base = path.parent_path();
+  return build_from_description(description, base.empty() ? fs::path(".") : base, production, progress, warnings);
 }

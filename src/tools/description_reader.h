@@ -31,3 +31,9 @@ std::string build_from_description(const JsonT& description, const std::filesyst
 // Reads and parses a description file; false with the problem ("not valid
 // JSON: ... line 3, column 7 ...") otherwise.
 bool read_description_file(const std::filesystem::path& path, JsonT& out, std::string& problem);
+
+// Reads the description file `path` and builds it into `production`, its
+// relative paths read from the file's folder: "" on success, else what is
+// wrong ("not valid JSON: ...", "/layers/0/...: ..."), without the path.
+std::string build_description_file(const std::filesystem::path& path, ProductionC& production,
+                                   const BuildProgressT& progress = {}, std::vector<std::string>* warnings = nullptr);

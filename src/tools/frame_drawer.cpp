@@ -6,6 +6,7 @@
 #include "device/opengl_device.h"
 #include "timeline/composition.h"
 #include "tools/frame_pipeline.h"
+#include "tools/production_source.h"
 #include "tools/progress.h"
 #include "tools/tool_options.h"
 
@@ -15,7 +16,7 @@ bool FrameDrawerC::load(const std::string& project, const std::string& modules, 
   print_boxes_to_stderr();
   if (!register_tool_classes(m_rPlayer.get_registry(), modules, m_sTool.c_str(), register_classes)) return false;
   m_rPlayer.init(nullptr, false);
-  return m_rPlayer.load_from_file(project.c_str()) == 0;
+  return open_production(m_rPlayer.get_production(), project, m_sTool.c_str()) == OpenResultE::OK;
 }
 
 const CompositionC& FrameDrawerC::get_composition() { return *m_rPlayer.get_production().get_composition(); }

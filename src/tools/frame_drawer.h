@@ -25,8 +25,8 @@ class FrameDrawerC {
   FrameDrawerC(const FrameDrawerC&) = delete;
   FrameDrawerC& operator=(const FrameDrawerC&) = delete;
 
-  // Registers the classes and loads the project; false after the load error
-  // was printed.
+  // Registers the classes and loads the project or builds the description;
+  // false after the error was printed.
   bool load(const std::string& project, const std::string& modules, RegisterClassesT register_classes);
   const CompositionC& get_composition();
   PlayerC& get_player() { return m_rPlayer; }

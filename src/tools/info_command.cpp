@@ -9,6 +9,7 @@
 #include "project/production.h"
 #include "timeline/composition.h"
 #include "tools/project_json.h"
+#include "tools/production_source.h"
 #include "tools/project_printer.h"
 #include "tools/song_time.h"
 #include "tools/tool_options.h"
@@ -34,10 +35,10 @@ int info(const InfoOptionsC& o, const ToolRunC& run) {
   if (!register_tool_classes(registry, o.m_sModules, "info", run.m_pRegisterClasses)) return 1;
   print_boxes_to_stderr();
   ProductionC production(&registry);
-  const uint32_t status = production.load_from_file(o.m_sProject.c_str());
+  const OpenResultE opened = open_production(production, o.m_sProject, "info");
   set_message_sink(nullptr);
   // A file that is no project has no tree to show: the error says it all.
-  if (!production.is_project_file()) return 1;
+  if (opened == OpenResultE::FAILED) return 1;
   const CompositionC* composition = production.get_composition();
   if (o.m_bJson) {
     const JsonT tree = o.m_bMarkers ? (composition ? markers_to_json(*composition) : JsonT::array())
@@ -49,7 +50,7 @@ int info(const InfoOptionsC& o, const ToolRunC& run) {
   } else {
     print_production(production, stdout);
   }
-  return status == 0 ? 0 : 1;
+  return opened == OpenResultE::OK ? 0 : 1;
 }
 
 }  // namespace
@@ -57,7 +58,7 @@ int info(const InfoOptionsC& o, const ToolRunC& run) {
 void add_info_command(CLI::App& tool, ToolRunC& run) {
   auto o = std::make_shared<InfoOptionsC>();
   CLI::App* c = tool.add_subcommand("info", "print a project as a readable tree, or as JSON");
-  c->add_option("PROJECT", o->m_sProject, "the project file")->type_name("")->required();
+  c->add_option("PROJECT", o->m_sProject, "the project file, or a description (.json) built in memory first")->type_name("")->required();
   c->add_flag("--json", o->m_bJson, "print the same tree as JSON, for scripts");
   c->add_flag("--markers", o->m_bMarkers, "print only the markers: tick, time (M:SS.mmm) and name");
   add_modules_option(*c, o->m_sModules);

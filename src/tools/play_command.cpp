@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,10 @@
 #include "player/run_session.h"
 #include "timeline/composition.h"
 #include "io/whole_file.h"
+#include "tools/play_watch.h"
+#include "tools/preview_controls.h"
+#include "tools/preview_overlay.h"
+#include "tools/production_source.h"
 #include "tools/song_time.h"
 #include "tools/tool_options.h"
 
@@ -26,40 +31,21 @@ struct PlayOptionsC {
   std::string m_sWindow;
   std::string m_sFullscreen;
   std::string m_sStart;
+  std::vector<std::string> m_vLoop;
+  bool m_bWatch = false;
 };
 
 // The music of a preview: --music, else the project's music path as the
-// player would open it, else that path next to the project file.
-void choose_music(const PlayOptionsC& o, PlayerC& player, std::vector<uint8_t>& bytes) {
+// player would open it, else that path next to the project file. Answers
+// the path read ("" for none).
+std::string choose_music(const PlayOptionsC& o, PlayerC& player, std::vector<uint8_t>& bytes) {
   const std::string& stored = player.get_production().get_music_file();
   const std::string path = o.m_sMusic.empty() ? find_project_music(o.m_sProject, stored) : o.m_sMusic;
-  if (!path.empty() && read_whole_file(path.c_str(), bytes) == ReadFileE::OK && !bytes.empty())
+  if (!path.empty() && read_whole_file(path.c_str(), bytes) == ReadFileE::OK && !bytes.empty()) {
     player.set_music_data(bytes.data(), static_cast<int>(bytes.size()));
-}
-
-// The preview keys act on the player's own clock, so the next frame shows
-// their time.
-void preview_key(PlayerC& player, int32_t key) {
-  switch (key) {
-    case SDLK_SPACE:
-      if (player.is_clock_paused()) {
-        player.resume_clock();
-      } else {
-        player.pause_clock();
-      }
-      break;
-    case SDLK_LEFT:
-      player.seek_clock(player.get_position_ms() - 1000);
-      break;
-    case SDLK_RIGHT:
-      player.seek_clock(player.get_position_ms() + 1000);
-      break;
-    case SDLK_HOME:
-      player.seek_clock(0);
-      break;
-    default:
-      break;
+    return path;
   }
+  return "";
 }
 
 int play(const PlayOptionsC& o, const ToolRunC& run) {
@@ -70,34 +56,66 @@ int play(const PlayOptionsC& o, const ToolRunC& run) {
   PlayerC player;
   if (!register_tool_classes(player.get_registry(), o.m_sModules, "play", run.m_pRegisterClasses)) return 1;
   player.init(nullptr, fullscreen);
-  if (player.load_from_file(o.m_sProject.c_str()) != 0) return 1;
+  if (open_production(player.get_production(), o.m_sProject, "play") != OpenResultE::OK) return 1;
   const CompositionC* c = player.get_production().get_composition();
   int32_t start = 0;
   if (!o.m_sStart.empty()) {
     start = resolve_time(SongClockC(*c), "--start", o.m_sStart);
     if (start < 0) throw CLI::ValidationError("--start", "\"" + o.m_sStart + "\" is before the start of the song");
   }
+  int32_t loop_from = -1, loop_to = -1;
+  if (!o.m_vLoop.empty()) {
+    loop_from = resolve_time(SongClockC(*c), "--loop", o.m_vLoop[0]);
+    loop_to = resolve_time(SongClockC(*c), "--loop", o.m_vLoop[1]);
+    if (loop_from < 0 || loop_to <= loop_from)
+      throw CLI::ValidationError("--loop", "the loop " + o.m_vLoop[0] + " to " + o.m_vLoop[1] +
+                                               " must start at 0 or later and end after its start");
+    if (start < loop_from || start >= loop_to) start = loop_from;
+  }
   if (fullscreen) {
     player.set_screen_size(width, height);
   } else {
     player.set_window_size(width, height);
   }
+  if (o.m_bWatch) print_boxes_to_stderr();  // a rebuild's load errors, from its thread
   std::vector<uint8_t> music;
-  choose_music(o, player, music);
+  const std::string music_path = choose_music(o, player, music);
   RunSessionC session(player);
   if (!session.is_begun()) return 1;
+  PreviewControlsC controls(player);
+  if (loop_to > loop_from) controls.set_loop(loop_from, loop_to);
+  std::optional<PlayWatchC> watch;
+  if (o.m_bWatch) {
+    watch.emplace(player, session, o.m_sProject, music, music_path, !o.m_sMusic.empty());
+    if (!watch->get_problem().empty()) {
+      std::fprintf(stderr, "kalindro play: --watch: %s\n", watch->get_problem().c_str());
+      return 1;
+    }
+  }
+  session.set_overlay([&](int32_t t) {
+    controls.frame_drawn(t);
+    if (watch) watch->frame_drawn(t);
+    draw_preview_overlay(controls.overlay_lines(), watch ? watch->get_fault() : std::string());
+  });
   player.open_music();
   player.set_vsync(vsync_from_environment());
   if (!session.start()) return 1;
   player.start_clock();
-  if (start > 0) player.seek_clock(player.ms_at(start));
+  if (start > 0) controls.seek_ticks(start);
 
   DeviceMessageC message;
   for (;;) {
+    controls.before_step();
     const RunStepE step = session.step(message);
-    if (step == RunStepE::ENDED || step == RunStepE::QUIT) break;
-    if (step == RunStepE::MESSAGE && message.m_ui32Message == DEVICE_MESSAGE_KEY) preview_key(player, message.m_i32Key);
-    if (step == RunStepE::DREW && player.is_clock_paused()) SDL_Delay(10);  // a still picture needs no busy loop
+    if (step == RunStepE::QUIT) break;
+    if (step == RunStepE::ENDED) {
+      // A watched preview goes round again instead of ending.
+      if (!watch) break;
+      controls.seek_ticks(0);
+    }
+    if (watch) watch->after_step(step);
+    if (step == RunStepE::MESSAGE && message.m_ui32Message == DEVICE_MESSAGE_KEY) controls.key(message.m_i32Key);
+    if (step == RunStepE::DREW && controls.is_held()) SDL_Delay(10);  // a still picture needs no busy loop
   }
   return 0;
 }
@@ -107,7 +125,7 @@ int play(const PlayOptionsC& o, const ToolRunC& run) {
 void add_play_command(CLI::App& tool, ToolRunC& run) {
   auto o = std::make_shared<PlayOptionsC>();
   CLI::App* c = tool.add_subcommand("play", "play a loose project in a window, with preview keys");
-  c->add_option("PROJECT", o->m_sProject, "the project file")->type_name("")->required();
+  c->add_option("PROJECT", o->m_sProject, "the project file, or a description (.json) built in memory first")->type_name("")->required();
   c->add_option("--music", o->m_sMusic,
                 "music to play along (default: the project's music path, as is or beside the project)")
       ->type_name("FILE");
@@ -118,9 +136,14 @@ void add_play_command(CLI::App& tool, ToolRunC& run) {
       ->check(size_check())
       ->excludes(window);
   add_time_option(*c, "--start", o->m_sStart, "song time to start at (default 0)");
+  c->add_option("--loop", o->m_vLoop, "play FROM to TO over and over (keys [ and ] set them while playing)")
+      ->type_name("FROM TO")
+      ->expected(2)
+      ->check(non_empty_check());
+  c->add_flag("--watch", o->m_bWatch,
+              "rebuild when the description (or project file) or a file it reads changes, and go on playing the new "
+              "build at the same song time; the preview starts again at its end");
   add_modules_option(*c, o->m_sModules);
-  c->footer(std::string("Keys: Space pauses and resumes, Left and Right seek one second (the music follows), Home "
-                        "restarts, Esc ends.\n") +
-            time_forms_help());
+  c->footer(std::string(preview_keys_help()) + time_forms_help());
   c->callback([o, &run] { run.m_i32ExitCode = play(*o, run); });
 }

@@ -13,6 +13,7 @@
 #include "param/vector_param.h"
 #include "plugin/imported_file.h"
 #include "project/production.h"
+#include "scene/scene_importable.h"
 #include "timeline/active_span.h"
 #include "timeline/composition.h"
 #include "timeline/device_list.h"
@@ -198,6 +199,8 @@ JsonT production_to_json(const ProductionC& production) {
       entry["file"] = importable->get_file_name();
       entry["info"] = importable->get_info();
       if (auto* scene = dynamic_cast<AsxSceneC*>(importable)) entry["scene"] = scene_tree_json(*scene, c, files);
+      // A scene entry's own composition, with the effects inside it.
+      if (const CompositionC* inner = scene_composition_of(h)) entry["composition"] = composition_json(inner, files);
     } else {
       entry["folder"] = h->get_name();
     }

@@ -66,38 +66,40 @@ std::string describe_value(const JsonT& param) {
   return number(v);
 }
 
-void print_effect(const JsonT& effect, FILE* out) {
-  std::fprintf(out, "    effect %d: %s \"%s\"%s, flags %s, %s\n", effect["index"].get<int>(),
+// Every line starts with `pad`: a scene's composition is printed inside its
+// file entry.
+void print_effect(const JsonT& effect, const std::string& pad, FILE* out) {
+  std::fprintf(out, "%s    effect %d: %s \"%s\"%s, flags %s, %s\n", pad.c_str(), effect["index"].get<int>(),
                effect["class"].get<std::string>().c_str(), effect["name"].get<std::string>().c_str(),
                class_id(effect["class_id"]).c_str(), flags_text(effect["flags"]).c_str(),
                describe_span(effect["time_segment"]).c_str());
   for (const JsonT& group : effect["groups"]) {
-    std::fprintf(out, "      group \"%s\" (id %d)\n", group["name"].get<std::string>().c_str(), group["id"].get<int>());
+    std::fprintf(out, "%s      group \"%s\" (id %d)\n", pad.c_str(), group["name"].get<std::string>().c_str(), group["id"].get<int>());
     for (const JsonT& p : group["params"]) {
       const std::string name = p["name"].get<std::string>();
       if (p.contains("keys")) {
-        std::fprintf(out, "        %s (id %d): animated, %d keys\n", name.c_str(), p["id"].get<int>(), p["keys"].get<int>());
+        std::fprintf(out, "%s        %s (id %d): animated, %d keys\n", pad.c_str(), name.c_str(), p["id"].get<int>(), p["keys"].get<int>());
       } else {
-        std::fprintf(out, "        %s (id %d): %s\n", name.c_str(), p["id"].get<int>(), describe_value(p).c_str());
+        std::fprintf(out, "%s        %s (id %d): %s\n", pad.c_str(), name.c_str(), p["id"].get<int>(), describe_value(p).c_str());
       }
     }
   }
 }
 
-void print_composition(const JsonT& c, FILE* out) {
-  std::fprintf(out, "composition \"%s\": %d x %d, %d bpm, %d units per beat, length %d ticks (%.2f s)\n",
-               c["name"].get<std::string>().c_str(), c["width"].get<int>(), c["height"].get<int>(),
+void print_composition(const JsonT& c, const std::string& pad, FILE* out) {
+  std::fprintf(out, "%scomposition \"%s\": %d x %d, %d bpm, %d units per beat, length %d ticks (%.2f s)\n",
+               pad.c_str(), c["name"].get<std::string>().c_str(), c["width"].get<int>(), c["height"].get<int>(),
                c["beats_per_minute"].get<int>(), c["units_per_beat"].get<int>(), c["length"].get<int>(),
                c["length_seconds"].get<double>());
-  std::fprintf(out, "  layout colour %s\n", numbers(c["layout_color"]).c_str());
+  std::fprintf(out, "%s  layout colour %s\n", pad.c_str(), numbers(c["layout_color"]).c_str());
   for (const JsonT& m : c["markers"])
-    std::fprintf(out, "  marker %d \"%s\"\n", m["tick"].get<int>(), m["name"].get<std::string>().c_str());
-  std::fprintf(out, "  layers: %zu (index 0 on top)\n", c["layers"].size());
+    std::fprintf(out, "%s  marker %d \"%s\"\n", pad.c_str(), m["tick"].get<int>(), m["name"].get<std::string>().c_str());
+  std::fprintf(out, "%s  layers: %zu (index 0 on top)\n", pad.c_str(), c["layers"].size());
   for (const JsonT& layer : c["layers"]) {
-    std::fprintf(out, "  layer %d \"%s\": flags %s, %s, %zu effects\n", layer["index"].get<int>(),
+    std::fprintf(out, "%s  layer %d \"%s\": flags %s, %s, %zu effects\n", pad.c_str(), layer["index"].get<int>(),
                  layer["name"].get<std::string>().c_str(), flags_text(layer["flags"]).c_str(),
                  describe_span(layer["time_segment"]).c_str(), layer["effects"].size());
-    for (const JsonT& effect : layer["effects"]) print_effect(effect, out);
+    for (const JsonT& effect : layer["effects"]) print_effect(effect, pad, out);
   }
 }
 
@@ -109,7 +111,7 @@ void print_production(const ProductionC& production, FILE* out) {
   std::fprintf(out, "device drivers: %zu\n", tree["device_drivers"].size());
   for (const JsonT& d : tree["device_drivers"])
     std::fprintf(out, "  %s%s\n", d["class"].get<std::string>().c_str(), class_id(d["class_id"]).c_str());
-  if (!tree["composition"].is_null()) print_composition(tree["composition"], out);
+  if (!tree["composition"].is_null()) print_composition(tree["composition"], "", out);
 
   std::fprintf(out, "files: %zu\n", tree["files"].size());
   for (const JsonT& entry : tree["files"]) {
@@ -123,5 +125,6 @@ void print_production(const ProductionC& production, FILE* out) {
                  class_id(entry["class_id"]).c_str(), entry["file"].get<std::string>().c_str(), parent.c_str(),
                  entry["info"].get<std::string>().c_str());
     if (entry.contains("scene")) print_scene_tree(entry["scene"], "    ", out);
+    if (entry.contains("composition")) print_composition(entry["composition"], "    ", out);
   }
 }

@@ -120,7 +120,7 @@ int render(const RenderOptionsC& o, const ToolRunC& run) {
 void add_render_command(CLI::App& tool, ToolRunC& run) {
   auto o = std::make_shared<RenderOptionsC>();
   CLI::App* c = tool.add_subcommand("render", "draw chosen frames of a project into PNG files");
-  c->add_option("PROJECT", o->m_sProject, "the project file")->type_name("")->required();
+  c->add_option("PROJECT", o->m_sProject, "the project file, or a description (.json) built in memory first")->type_name("")->required();
   CLI::Option* at = c->add_option("--at", o->m_rAt,
                                   "song times to draw, separated by commas or given again; writes DIR/tick_T.png with "
                                   "T in ticks")

@@ -39,7 +39,18 @@ const ErrorCaseC ERROR_CASES[] = {
     {R"({"composition": {"markers": [{"time": 5, "name": "a"}, {"time": 5, "name": "b"}]}})",
      "/composition/markers/1/time: two markers at tick 5"},
     {R"({"composition": {"markers": [{"time": 1.5, "name": "a"}]}})",
-     "/composition/markers/0/time: expected a time in ticks (a whole number)"},
+     "/composition/markers/0/time: expected a marker's own time: ticks (a whole number) or seconds (such as "
+     "\"48.5s\" or \"1:05.250\")"},
+    {R"({"composition": {"markers": [{"time": "a", "name": "a"}, {"time": "a+1s", "name": "b"}]}})",
+     "/composition/markers/0/time: \"a\": a marker's own time: ticks (a whole number) or seconds (such as "
+     "\"48.5s\" or \"1:05.250\")"},
+    {R"({"composition": {"beats_per_minute": 60, "markers": [{"time": "1:02.5", "name": "a"}]},
+         "layers": [{"time": ["a-1s", "b"]}]})",
+     "/layers/0/time/1: \"b\" is neither a time (ticks such as 98304, seconds such as 48s or 48.5s, minutes and "
+     "seconds such as 1:05 or 1:05.250) nor a marker of the composition (markers: \"a\" at 64000)"},
+    {R"({"composition": {"markers": [{"time": 0, "name": "a"}]}, "layers": [{"time": ["a+x"]}]})",
+     "/layers/0/time/0: \"x\" after marker \"a\" is no duration (ticks such as 4096, seconds such as 2s, minutes and "
+     "seconds such as 0:02.5)"},
     // Device drivers.
     {R"({"devices": []})", "/devices: no graphics device driver: a project without one does not load"},
     {R"({"devices": ["Vulkan"]})",
@@ -128,8 +139,9 @@ const ErrorCaseC ERROR_CASES[] = {
      P + "/Transform/Angle/keys/1/time: keys must be in time order: 5 comes after 10"},
     {with_params(R"({"Transform": {"Angle": {"keys": [{"value": 1}]}}})"),
      P + "/Transform/Angle/keys/0: missing \"time\""},
-    {with_params(R"({"Transform": {"Angle": {"keys": [{"time": "0", "value": 1}]}}})"),
-     P + "/Transform/Angle/keys/0/time: expected a time in ticks (a whole number)"},
+    {with_params(R"({"Transform": {"Angle": {"keys": [{"time": true, "value": 1}]}}})"),
+     P + "/Transform/Angle/keys/0/time: expected a time: ticks (a whole number) or a text such as \"48.5s\", "
+                                     "\"1:05.250\", \"intro\" or \"intro+4s\""},
     {with_params(R"({"Transform": {"Angle": {"keys": [5]}}})"),
      P + "/Transform/Angle/keys/0: expected a key object {\"time\": ..., \"value\": ...}"},
     {with_params(R"({"Transform": {"Position": {"keys": [{"time": 0, "value": 1}]}}})"),

@@ -6,8 +6,10 @@
 #include <string>
 
 #include "support/byte_builder.h"
+#include "scene/scene_classes.h"
 #include "support/sample_production.h"
 #include "support/temp_dir.h"
+#include "tools/authoring_support.h"
 #include "tools/project_json.h"
 #include "tools/project_printer.h"
 #include "tools/run_binary.h"
@@ -135,6 +137,33 @@ TEST(InfoCommand, AFileThatIsNoProjectPrintsOnlyTheError) {
       EXPECT_EQ(r.m_sOutput, "Load Error: File is in wrong format.\n");
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A scene entry's composition is shown inside the entry, in the text tree
+// and in the JSON, down to its effects' parameters.
+TEST(InfoScenes, TheEffectsInsideASceneAreShown) {
+  ClassRegistryC registry;
+  register_authoring_classes(registry);
+  register_scene_classes(registry);
+  ProductionC production(&registry);
+  ASSERT_EQ(build_text(R"({"files": [{"scene": {"name": "Inner", "width": 32, "height": 16, "layers": [
+      {"name": "Deep", "time": [0, 2048], "effects": [{"class": "Sample", "name": "Hidden", "time": [0, 1024],
+        "params": {"Transform": {"Angle": 45}}}]}]}}]})",
+                       production),
+            "");
+  const JsonT entry = production_to_json(production)["files"][0];
+  const JsonT& effect = entry["composition"]["layers"][0]["effects"][0];
+  EXPECT_EQ(entry["composition"]["name"], "Inner");
+  EXPECT_EQ(effect["name"], "Hidden");
+  EXPECT_EQ(effect["groups"][0]["params"][1].dump(), R"({"name":"Angle","id":1,"value":45.0})");
+  const std::string text = printed(production);
+  for (const char* line : {"    composition \"Inner\": 32 x 16,", "      layer 0 \"Deep\": flags 0x14, offset 0, active [0, 2048), 1 effects",
+                           "        effect 0: Sample \"Hidden\"", "            Angle (id 1): 45\n"})
+    EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // Runs one of the built programs as a child process in a given directory,
 // headless, and collects its exit code and everything it printed.
 #include <linux/capability.h>
+#include <poll.h>
 #include <pty.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -102,10 +103,23 @@ class ChildProcessC {
 
   pid_t pid() const { return m_iPid; }
 
+  // Everything the child printed so far; never waits.
+  const std::string& output_so_far() {
+    char buffer[4096];
+    pollfd ready{m_i32Output, POLLIN, 0};
+    while (m_i32Output >= 0 && poll(&ready, 1, 0) > 0 && (ready.revents & POLLIN)) {
+      const ssize_t n = read(m_i32Output, buffer, sizeof buffer);
+      if (n <= 0) break;
+      m_sSeen.append(buffer, static_cast<size_t>(n));
+    }
+    return m_sSeen;
+  }
+
   // Reads the child's output until it closes it, then reaps the child.
   RunResultC finish() {
     RunResultC result;
     if (m_iPid <= 0) return result;
+    result.m_sOutput = std::move(m_sSeen);
     char buffer[4096];
     ssize_t n = 0;
     while ((n = read(m_i32Output, buffer, sizeof buffer)) > 0) result.m_sOutput.append(buffer, static_cast<size_t>(n));
@@ -119,6 +133,7 @@ class ChildProcessC {
  private:
   pid_t m_iPid = -1;
   int m_i32Output = -1;
+  std::string m_sSeen;  // read by output_so_far
 };
 
 inline RunResultC run_binary(const std::string& program, const std::vector<std::string>& args,
