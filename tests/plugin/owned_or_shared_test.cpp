@@ -64,4 +64,40 @@ TEST(OwnedOrShared, DropChildrenReleasesOwnedListsAndSkipsNulls) {
   EXPECT_EQ(released, 2);
 }
 
+// A list shares another's children as a whole, releasing only what it owned
+// itself; `own` gives it copies, which it then releases; moving hands the
+// children over as they were held.
+TEST(OwnedOrShared, ListSharesOwnsAndMovesAsAWhole) {
+  int released = 0;
+  OwnedOrSharedListC<CountedC*> source;
+  source.push_back(new CountedC(&released));
+  source.push_back(new CountedC(&released));
+  {
+    OwnedOrSharedListC<CountedC*> copy;
+    copy.push_back(new CountedC(&released));  // what the copy was made with
+    copy.share(source);
+    EXPECT_EQ(released, 1);
+    EXPECT_FALSE(copy.owns());
+    EXPECT_EQ(copy[1], source[1]);
+    copy.share(copy);  // itself: nothing changes
+    EXPECT_EQ(copy.size(), 2u);
+  }
+  EXPECT_EQ(released, 1);  // the shared children stay with the source
+
+  OwnedOrSharedListC<CountedC*> copy;
+  copy.share(source);
+  copy.own([&](CountedC*& child) { child = new CountedC(&released); });
+  EXPECT_TRUE(copy.owns());
+  EXPECT_NE(copy[0], source[0]);
+  copy.clear();
+  EXPECT_EQ(released, 3);
+
+  OwnedOrSharedListC<CountedC*> taker;
+  taker = std::move(source);
+  EXPECT_TRUE(source.empty());
+  EXPECT_TRUE(taker.owns());
+  taker.clear();
+  EXPECT_EQ(released, 5);
+}
+
 }  // namespace

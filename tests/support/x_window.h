@@ -120,6 +120,7 @@ class XTestDisplayC {
 
   // Raises the window above any other, so what it draws is what is read.
   void raise(Window window) {
+    XErrorTrapC trap(m_pDisplay);  // the window may have closed already
     XRaiseWindow(m_pDisplay, window);
     XSync(m_pDisplay, False);
   }
