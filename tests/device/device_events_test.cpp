@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gl_test_support.h"
+#include "support/x_window.h"
 
 namespace {
 
@@ -131,6 +132,8 @@ TEST(DeviceEvents, ResizeRefitsTheLayout) {
 
 // Real X input: xdotool sends Esc to the window, as a viewer's key press would.
 TEST(DeviceEvents, RealEscapeKeyQuits) {
+  // Real input meets other tests' pop-up menus, which grab the keyboard.
+  XServerTurnC turn;
   OpenGLDeviceC device;
   ASSERT_TRUE(open_window(device, 64, 48, 64, 48, false));
   if (std::string(SDL_GetCurrentVideoDriver()) != "x11") GTEST_SKIP() << "needs an X server";
