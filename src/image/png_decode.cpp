@@ -41,19 +41,12 @@ void read_stored(png_structp png, png_bytep out, size_t n) {
 void on_error(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void on_warning(png_structp, png_const_charp) {}
 
-// Runs libpng; false after any libpng error. Only the state is written.
-bool run_png(png_structp png, png_infop info, const PngDecodeOptionsC* options, PngReadStateC* state) {
-  if (setjmp(png_jmpbuf(png))) return false;
+// The helpers below run inside run_png's setjmp: they may png_error, and so
+// hold nothing that needs a destructor.
 
-  png_set_read_fn(png, state, read_stored);
-  png_set_sig_bytes(png, 8);
-  png_read_info(png, info);
-
-  png_uint_32 width = 0, height = 0;
-  int bit_depth = 0, color_type = 0;
-  png_get_IHDR(png, info, &width, &height, &bit_depth, &color_type, nullptr, nullptr, nullptr);
-  state->m_iStoredBytesPerPixel = static_cast<int>(png_get_rowbytes(png, info) / width);
-
+// The transforms to 8-bit samples the texture pipeline takes.
+void set_transforms(png_structp png, png_infop info, const PngDecodeOptionsC* options, int color_type,
+                    int bit_depth) {
   if (color_type == PNG_COLOR_TYPE_GRAY || color_type == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
   if ((color_type & PNG_COLOR_MASK_ALPHA) != 0 && options->m_bModePipeline &&
       options->m_i32TransparencyMode != TRANSPARENCY_ALPHA)
@@ -67,7 +60,6 @@ bool run_png(png_structp png, png_infop info, const PngDecodeOptionsC* options, 
     else
       png_set_palette_to_rgb(png);
   }
-  // The texture pipeline works on 8-bit samples.
   if (bit_depth == 16) png_set_scale_16(png);
 
   if (options->m_bModePipeline) {
@@ -76,10 +68,10 @@ bool run_png(png_structp png, png_infop info, const PngDecodeOptionsC* options, 
     if (png_get_gAMA(png, info, &stored_gamma) != 0 && stored_gamma > 0.0) file_gamma = stored_gamma;
     png_set_gamma(png, screen_gamma(options->m_dGamma), file_gamma);
   }
-
   png_set_interlace_handling(png);
-  png_read_update_info(png, info);
+}
 
+void read_rows(png_structp png, png_infop info, png_uint_32 width, png_uint_32 height, PngReadStateC* state) {
   state->m_uRowBytes = png_get_rowbytes(png, info);
   state->m_iColorType = png_get_color_type(png, info);
   state->m_ui32Depth = png_get_bit_depth(png, info);
@@ -94,20 +86,38 @@ bool run_png(png_structp png, png_infop info, const PngDecodeOptionsC* options, 
   for (png_uint_32 i = 0; i < height; ++i) state->m_ppRows[i] = state->m_pPixels + i * state->m_uRowBytes;
   png_read_image(png, state->m_ppRows);
   png_read_end(png, nullptr);
+}
 
-  if (state->m_iColorType == PNG_COLOR_TYPE_PALETTE) {
-    png_colorp palette = nullptr;
-    int entries = 0;
-    if (png_get_PLTE(png, info, &palette, &entries) == 0 || entries <= 0) png_error(png, "no palette");
-    state->m_pPalette = static_cast<uint8_t*>(std::malloc(3 * static_cast<size_t>(entries)));
-    if (state->m_pPalette == nullptr) png_error(png, "out of memory");
-    for (int i = 0; i < entries; ++i) {
-      state->m_pPalette[3 * i] = palette[i].red;
-      state->m_pPalette[3 * i + 1] = palette[i].green;
-      state->m_pPalette[3 * i + 2] = palette[i].blue;
-    }
-    state->m_iPaletteEntries = entries;
+void read_palette(png_structp png, png_infop info, PngReadStateC* state) {
+  png_colorp palette = nullptr;
+  int entries = 0;
+  if (png_get_PLTE(png, info, &palette, &entries) == 0 || entries <= 0) png_error(png, "no palette");
+  state->m_pPalette = static_cast<uint8_t*>(std::malloc(3 * static_cast<size_t>(entries)));
+  if (state->m_pPalette == nullptr) png_error(png, "out of memory");
+  for (int i = 0; i < entries; ++i) {
+    state->m_pPalette[3 * i] = palette[i].red;
+    state->m_pPalette[3 * i + 1] = palette[i].green;
+    state->m_pPalette[3 * i + 2] = palette[i].blue;
   }
+  state->m_iPaletteEntries = entries;
+}
+
+// Runs libpng; false after any libpng error. Only the state is written.
+bool run_png(png_structp png, png_infop info, const PngDecodeOptionsC* options, PngReadStateC* state) {
+  if (setjmp(png_jmpbuf(png))) return false;
+
+  png_set_read_fn(png, state, read_stored);
+  png_set_sig_bytes(png, 8);
+  png_read_info(png, info);
+
+  png_uint_32 width = 0, height = 0;
+  int bit_depth = 0, color_type = 0;
+  png_get_IHDR(png, info, &width, &height, &bit_depth, &color_type, nullptr, nullptr, nullptr);
+  state->m_iStoredBytesPerPixel = static_cast<int>(png_get_rowbytes(png, info) / width);
+  set_transforms(png, info, options, color_type, bit_depth);
+  png_read_update_info(png, info);
+  read_rows(png, info, width, height, state);
+  if (state->m_iColorType == PNG_COLOR_TYPE_PALETTE) read_palette(png, info, state);
   state->m_ui32Width = width;
   state->m_ui32Height = height;
   return true;

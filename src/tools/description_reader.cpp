@@ -246,8 +246,15 @@ class BuilderC {
   // ---- files ----
 
   void read_files(const JsonPlaceC& place) {
-    const size_t n = place.expect_array();
     // First the keys of every entry: parents may name entries further on.
+    read_entry_keys(place);
+    read_entries(place);
+    complete_entries(place);
+    resolve_references();
+  }
+
+  void read_entry_keys(const JsonPlaceC& place) {
+    const size_t n = place.expect_array();
     for (size_t i = 0; i < n; ++i) {
       const JsonPlaceC e = place.item(i);
       static const char* const ENTRY_FORMS =
@@ -270,9 +277,13 @@ class BuilderC {
       }
       m_vEntries.push_back(entry);
     }
-    // Entries may be preceded in the list by the textures their scenes
-    // import, so each entry keeps its own handle; folder parents are set once
-    // every entry has its place.
+  }
+
+  // Entries may be preceded in the list by the textures their scenes
+  // import, so each entry keeps its own handle; folder parents are set once
+  // every entry has its place.
+  void read_entries(const JsonPlaceC& place) {
+    const size_t n = m_vEntries.size();
     std::vector<std::pair<FileHandleC*, size_t>> folder_parents;
     for (size_t i = 0; i < n; ++i) {
       const JsonPlaceC e = place.item(i);
@@ -304,9 +315,12 @@ class BuilderC {
     }
     const ImportListIndexMapC positions(m_rProduction.get_file_list());
     for (const auto& [handle, folder] : folder_parents) handle->set_parent(positions.get_file_index(m_vHandles[folder]));
-    // Scenes and pictures refer to entries anywhere in the list, so they
-    // are completed once every entry exists.
-    for (size_t i = 0; i < n; ++i) {
+  }
+
+  // Scenes and pictures refer to entries anywhere in the list, so they are
+  // completed once every entry exists.
+  void complete_entries(const JsonPlaceC& place) {
+    for (size_t i = 0; i < m_vEntries.size(); ++i) {
       const JsonPlaceC e = place.item(i);
       ImportableC* importable = m_vHandles[i]->get_importable();
       if (m_vEntries[i].m_eKind == EntryKindE::SCENE && e.member("scene").has("layers")) {
@@ -320,7 +334,6 @@ class BuilderC {
         static_cast<SceneImageImportableC*>(importable)->set_scene_file(scene);
       }
     }
-    resolve_references();
   }
 
   // Stored scenes name other entries by their place in the project's list.

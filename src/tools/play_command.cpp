@@ -48,6 +48,50 @@ std::string choose_music(const PlayOptionsC& o, PlayerC& player, std::vector<uin
   return "";
 }
 
+// Where playing starts and the span it loops over (-1 for none), from the
+// command line's times.
+struct PlaySpanC {
+  int32_t m_i32Start = 0;
+  int32_t m_i32LoopFrom = -1;
+  int32_t m_i32LoopTo = -1;
+};
+
+PlaySpanC resolve_play_span(const PlayOptionsC& o, const CompositionC& c) {
+  PlaySpanC span;
+  if (!o.m_sStart.empty()) {
+    span.m_i32Start = resolve_time(SongClockC(c), "--start", o.m_sStart);
+    if (span.m_i32Start < 0)
+      throw CLI::ValidationError("--start", "\"" + o.m_sStart + "\" is before the start of the song");
+  }
+  if (!o.m_vLoop.empty()) {
+    span.m_i32LoopFrom = resolve_time(SongClockC(c), "--loop", o.m_vLoop[0]);
+    span.m_i32LoopTo = resolve_time(SongClockC(c), "--loop", o.m_vLoop[1]);
+    if (span.m_i32LoopFrom < 0 || span.m_i32LoopTo <= span.m_i32LoopFrom)
+      throw CLI::ValidationError("--loop", "the loop " + o.m_vLoop[0] + " to " + o.m_vLoop[1] +
+                                               " must start at 0 or later and end after its start");
+    if (span.m_i32Start < span.m_i32LoopFrom || span.m_i32Start >= span.m_i32LoopTo)
+      span.m_i32Start = span.m_i32LoopFrom;
+  }
+  return span;
+}
+
+void run_preview(RunSessionC& session, PreviewControlsC& controls, std::optional<PlayWatchC>& watch) {
+  DeviceMessageC message;
+  for (;;) {
+    controls.before_step();
+    const RunStepE step = session.step(message);
+    if (step == RunStepE::QUIT) break;
+    if (step == RunStepE::ENDED) {
+      // A watched preview goes round again instead of ending.
+      if (!watch) break;
+      controls.seek_ticks(0);
+    }
+    if (watch) watch->after_step(step);
+    if (step == RunStepE::MESSAGE && message.m_ui32Message == DEVICE_MESSAGE_KEY) controls.key(message.m_i32Key);
+    if (step == RunStepE::DREW && controls.is_held()) SDL_Delay(10);  // a still picture needs no busy loop
+  }
+}
+
 int play(const PlayOptionsC& o, const ToolRunC& run) {
   const bool fullscreen = !o.m_sFullscreen.empty();
   int width = 0, height = 0;
@@ -57,21 +101,7 @@ int play(const PlayOptionsC& o, const ToolRunC& run) {
   if (!register_tool_classes(player.get_registry(), o.m_sModules, "play", run.m_pRegisterClasses)) return 1;
   player.init(nullptr, fullscreen);
   if (open_production(player.get_production(), o.m_sProject, "play") != OpenResultE::OK) return 1;
-  const CompositionC* c = player.get_production().get_composition();
-  int32_t start = 0;
-  if (!o.m_sStart.empty()) {
-    start = resolve_time(SongClockC(*c), "--start", o.m_sStart);
-    if (start < 0) throw CLI::ValidationError("--start", "\"" + o.m_sStart + "\" is before the start of the song");
-  }
-  int32_t loop_from = -1, loop_to = -1;
-  if (!o.m_vLoop.empty()) {
-    loop_from = resolve_time(SongClockC(*c), "--loop", o.m_vLoop[0]);
-    loop_to = resolve_time(SongClockC(*c), "--loop", o.m_vLoop[1]);
-    if (loop_from < 0 || loop_to <= loop_from)
-      throw CLI::ValidationError("--loop", "the loop " + o.m_vLoop[0] + " to " + o.m_vLoop[1] +
-                                               " must start at 0 or later and end after its start");
-    if (start < loop_from || start >= loop_to) start = loop_from;
-  }
+  const PlaySpanC span = resolve_play_span(o, *player.get_production().get_composition());
   if (fullscreen) {
     player.set_screen_size(width, height);
   } else {
@@ -83,7 +113,7 @@ int play(const PlayOptionsC& o, const ToolRunC& run) {
   RunSessionC session(player);
   if (!session.is_begun()) return 1;
   PreviewControlsC controls(player);
-  if (loop_to > loop_from) controls.set_loop(loop_from, loop_to);
+  if (span.m_i32LoopTo > span.m_i32LoopFrom) controls.set_loop(span.m_i32LoopFrom, span.m_i32LoopTo);
   std::optional<PlayWatchC> watch;
   if (o.m_bWatch) {
     watch.emplace(player, session, o.m_sProject, music, music_path, !o.m_sMusic.empty());
@@ -101,22 +131,8 @@ int play(const PlayOptionsC& o, const ToolRunC& run) {
   player.set_vsync(vsync_from_environment());
   if (!session.start()) return 1;
   player.start_clock();
-  if (start > 0) controls.seek_ticks(start);
-
-  DeviceMessageC message;
-  for (;;) {
-    controls.before_step();
-    const RunStepE step = session.step(message);
-    if (step == RunStepE::QUIT) break;
-    if (step == RunStepE::ENDED) {
-      // A watched preview goes round again instead of ending.
-      if (!watch) break;
-      controls.seek_ticks(0);
-    }
-    if (watch) watch->after_step(step);
-    if (step == RunStepE::MESSAGE && message.m_ui32Message == DEVICE_MESSAGE_KEY) controls.key(message.m_i32Key);
-    if (step == RunStepE::DREW && controls.is_held()) SDL_Delay(10);  // a still picture needs no busy loop
-  }
+  if (span.m_i32Start > 0) controls.seek_ticks(span.m_i32Start);
+  run_preview(session, controls, watch);
   return 0;
 }
 
