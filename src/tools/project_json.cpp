@@ -9,6 +9,7 @@
 #include "param/float_param.h"
 #include "param/int_param.h"
 #include "param/param_group.h"
+#include "param/param_walk.h"
 #include "param/text_param.h"
 #include "param/vector_param.h"
 #include "plugin/imported_file.h"
@@ -105,13 +106,9 @@ void add_value(const ParameterC* p, const ImportListC* files, JsonT& out) {
 
 JsonT effect_json(const EffectC* effect, int index, const ImportListC* files) {
   JsonT groups = JsonT::array();
-  for (int g = 0; g < effect->get_param_group_count(); ++g) {
-    const ParamGroupC* group = effect->get_param_group(g);
-    if (!group) continue;
+  for (const auto [g, group] : param_groups_of(*effect)) {
     JsonT params = JsonT::array();
-    for (int i = 0; i < group->get_param_count(); ++i) {
-      const ParameterC* p = group->get_param(i);
-      if (!p) continue;
+    for (const auto [i, p] : params_of(*group)) {
       JsonT param = {{"name", p->get_name()}, {"id", p->get_id()}};
       const AnimTrackC* track = p->get_track();
       if (p->is_animated() && track && track->get_key_count() > 0) {
@@ -136,12 +133,9 @@ JsonT composition_json(const CompositionC* c, const ImportListC* files) {
   const RgbaColorC* color = c->get_layout_color();
   const double tps = SongClockC(*c).get_ticks_per_second();
   JsonT layers = JsonT::array();
-  for (int l = 0; l < c->get_layer_count(); ++l) {
-    const TimelineLayerC* layer = c->get_layer(l);
-    if (!layer) continue;
+  for (const auto [l, layer] : layers_of(*c)) {
     JsonT effects = JsonT::array();
-    for (int e = 0; e < layer->get_effect_count(); ++e)
-      if (const EffectC* effect = layer->get_effect(e)) effects.push_back(effect_json(effect, e, files));
+    for (const auto [e, effect] : effects_of(*layer)) effects.push_back(effect_json(effect, e, files));
     layers.push_back({{"index", l},
                       {"name", layer->get_name()},
                       {"flags", flags_to_json(layer->get_layer_flags())},
