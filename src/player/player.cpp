@@ -11,7 +11,7 @@
 #include "platform/message_box.h"
 #include "player/run_session.h"
 #include "plugin/imported_file.h"
-#include "scene/scene_classes.h"
+#include "project/builtin_classes.h"
 #include "timeline/composition.h"
 #include "timeline/device_list.h"
 #include "timeline/draw_layers.h"

@@ -1,6 +1,6 @@
 #include "project/builtin_classes.h"
 
-#include <initializer_list>
+#include <iterator>
 
 #include "asx/asx_player_effect.h"
 #include "asx/asx_scene.h"
@@ -11,19 +11,38 @@
 #include "image/png_importer.h"
 #include "plugin/class_desc.h"
 #include "plugin/class_registry.h"
+#include "scene/scene_effect.h"
+#include "scene/scene_image_importable.h"
+#include "scene/scene_importable.h"
 
-void register_builtin_classes(ClassRegistryC& registry) {
-  // In registration order; each class adds its descriptor here as it lands.
-  const std::initializer_list<PluginClass::ClassDescC*> table = {
-      &g_rOpenGLDeviceDesc,
-      &PluginClass::ASX_SCENE_IMPORTER_DESC,
-      &PluginClass::ASX_PLAYER_EFFECT_DESC,
-      &PluginClass::XIMAGE_EFFECT_DESC,
-      &PluginClass::JPG_IMPORTER_DESC,
-      &PluginClass::JPG_JP2_IMPORTER_DESC,
-      &PluginClass::GLPNG_IMPORTER_DESC,
-      &PluginClass::PNG_IMPORTER_DESC,
-      &PluginClass::ROTOSPHERE_EFFECT_DESC,
-  };
-  for (PluginClass::ClassDescC* desc : table) registry.add_descriptor(desc);
+namespace {
+
+// In registration order; the scene classes close the table.
+PluginClass::ClassDescC* const BUILTIN_CLASSES[] = {
+    &g_rOpenGLDeviceDesc,
+    &PluginClass::ASX_SCENE_IMPORTER_DESC,
+    &PluginClass::ASX_PLAYER_EFFECT_DESC,
+    &PluginClass::XIMAGE_EFFECT_DESC,
+    &PluginClass::JPG_IMPORTER_DESC,
+    &PluginClass::JPG_JP2_IMPORTER_DESC,
+    &PluginClass::GLPNG_IMPORTER_DESC,
+    &PluginClass::PNG_IMPORTER_DESC,
+    &PluginClass::ROTOSPHERE_EFFECT_DESC,
+    &PluginClass::SCENE_IMPORTER_DESC,
+    &PluginClass::SCENE_TO_IMAGE_DESC,
+    &PluginClass::SCENE_EFFECT_DESC,
+};
+constexpr size_t SCENE_CLASSES_FROM = std::size(BUILTIN_CLASSES) - 3;
+
+void register_from(ClassRegistryC& registry, size_t first) {
+  for (size_t i = first; i < std::size(BUILTIN_CLASSES); ++i) {
+    PluginClass::ClassDescC* desc = BUILTIN_CLASSES[i];
+    if (registry.find_descriptor(desc->get_class_id()) != desc) registry.add_descriptor(desc);
+  }
 }
+
+}  // namespace
+
+void register_builtin_classes(ClassRegistryC& registry) { register_from(registry, 0); }
+
+void register_scene_classes(ClassRegistryC& registry) { register_from(registry, SCENE_CLASSES_FROM); }

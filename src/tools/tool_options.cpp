@@ -9,7 +9,6 @@
 #include "platform/message_box.h"
 #include "plugin/class_registry.h"
 #include "project/builtin_classes.h"
-#include "scene/scene_classes.h"
 #include "tools/frame_rate.h"
 #include "tools/song_time.h"
 
@@ -120,9 +119,12 @@ bool register_tool_classes(ClassRegistryC& registry, const std::string& modules_
     }
     registry.load_modules(modules_dir.c_str());
   }
-  (register_classes ? register_classes : register_builtin_classes)(registry);
-  // The player adds these at its init; the tools that go without a player
-  // need them for projects holding scenes.
+  if (!register_classes) {
+    register_builtin_classes(registry);
+    return true;
+  }
+  register_classes(registry);
+  // A host's own set still needs these for projects holding scenes.
   register_scene_classes(registry);
   return true;
 }

@@ -6,8 +6,8 @@
 
 namespace {
 
-// The compiled-in classes in their fixed registration order (those built so
-// far); lookups take the first match, so the order is behaviour.
+// The compiled-in classes in their fixed registration order, the scene
+// classes last; lookups take the first match, so the order is behaviour.
 TEST(BuiltinClasses, RegisteredInTheirFixedOrder) {
   ClassRegistryC registry;
   register_builtin_classes(registry);
@@ -24,6 +24,9 @@ TEST(BuiltinClasses, RegisteredInTheirFixedOrder) {
       {{0x12c4aa04, 0xea423b31}, "Importer for PNG images based on glPNG"},
       {{0x12c4aa04, 0xea423b32}, "Importer for PNG images"},
       {{0x28da139d, 0xa12b471f}, "RotoSphere effect"},
+      {{0, 11}, "Scene"},
+      {{0, 12}, "Scene to Image"},
+      {{0, 10}, "Scene Effect"},
   };
   ASSERT_EQ(registry.get_descriptor_count(), static_cast<int>(std::size(expected)));
   for (int i = 0; i < registry.get_descriptor_count(); ++i) {

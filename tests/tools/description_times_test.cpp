@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "scene/scene_classes.h"
+#include "project/builtin_classes.h"
 #include "tools/authoring_support.h"
 
 namespace {

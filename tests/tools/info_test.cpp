@@ -6,7 +6,7 @@
 #include <string>
 
 #include "support/byte_builder.h"
-#include "scene/scene_classes.h"
+#include "project/builtin_classes.h"
 #include "support/sample_production.h"
 #include "support/temp_dir.h"
 #include "tools/authoring_support.h"

@@ -17,7 +17,6 @@
 #include "plugin/imported_file.h"
 #include "project/builtin_classes.h"
 #include "project/production.h"
-#include "scene/scene_classes.h"
 #include "timeline/time_key.h"
 
 namespace {
@@ -148,7 +147,6 @@ TEST(QuirnProject, TheSunIsKeyedThroughItsLightGroup) {
   ClassRegistryC registry;
   registry.load_modules(KALINDRO_MODULE_DIR);
   register_builtin_classes(registry);
-  register_scene_classes(registry);
   ProductionC production(&registry);
   ASSERT_EQ(production.load_from_file((std::string(KALINDRO_PRODUCTION_DIR) + "/demo.dmo").c_str()), 0u);
   const AsxSceneC* scene = nullptr;

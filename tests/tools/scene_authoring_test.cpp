@@ -6,7 +6,7 @@
 
 #include "param/file_param.h"
 #include "param/param_group.h"
-#include "scene/scene_classes.h"
+#include "project/builtin_classes.h"
 #include "scene/scene_effect.h"
 #include "scene/scene_image_importable.h"
 #include "scene/scene_importable.h"
