@@ -121,13 +121,9 @@ RotoSphereEffectC::RotoSphereEffectC() {
   add_group(new RenderGroupC(this, 0), RENDER_CHUNK);
   add_group(effect, EFFECT_CHUNK);
 
-  ParamListGroupC* g = transform;
-  g->add_param(new Vec2ParamC(g, "Position", {0, 0}, 0, PARAM_STYLE_POSITION, true, {0, 0}, {0, 0}, 0.1f));
-  g->add_param(new Vec2ParamC(g, "Pivot", {0, 0}, 1, PARAM_STYLE_PIVOT, true, {0, 0}, {0, 0}, 0.1f));
-  g->add_param(new FloatParamC(g, "Rotation", 180.0f, 2, PARAM_STYLE_ANGLE, true, 0, 0, 1));
-  g->add_param(new Vec2ParamC(g, "Scale", {1, 1}, 3, PARAM_STYLE_SCALE, true, {0, 0}, {0, 0}, 0.01f));
+  PlacementParamsC::add_to(transform, 180.0f);
 
-  g = attributes;
+  ParamListGroupC* g = attributes;
   g->add_param(new ColorParamC(g, "Fill Color", {1, 1, 1, 1}, 0, PARAM_STYLE_COLOR, true));
   g->add_param(new FileParamC(g, "Source", ClassFamilyIdC(FAMILY_IMAGE_DATA), ClassKeyC(), 1, PARAM_STYLE_FILE, true));
 
@@ -157,10 +153,7 @@ void RotoSphereEffectC::bind_params() {
   const auto* attributes = group_at<ParamListGroupC>(1);
   m_pRenderGroup = group_at<RenderGroupC>(2);
   const auto* effect = group_at<ParamListGroupC>(3);
-  m_pPosition = static_cast<Vec2ParamC*>(transform->find_param(0));
-  m_pPivot = static_cast<Vec2ParamC*>(transform->find_param(1));
-  m_pRotation = static_cast<FloatParamC*>(transform->find_param(2));
-  m_pScale = static_cast<Vec2ParamC*>(transform->find_param(3));
+  m_rPlacement.bind(transform);
   m_pFillColor = static_cast<ColorParamC*>(attributes->find_param(0));
   m_pSource = static_cast<FileParamC*>(attributes->find_param(1));
   for (int i = 0; i < 3; ++i) {
@@ -180,19 +173,15 @@ void RotoSphereEffectC::set_default_file(int32_t time, FileHandleC* file) {
 }
 
 ParameterC* RotoSphereEffectC::get_default_param(int role) {
-  return pick_default_param(role, m_pPosition, m_pRotation, m_pScale, m_pPivot);
+  return m_rPlacement.default_param(role);
 }
 
 bool RotoSphereEffectC::hit_test(const Vec2C& p) { return m_rQuad.hit_test(p); }
 
 void RotoSphereEffectC::eval_and_draw(int32_t t, DeviceListC* devices, TimeBaseC* time_base) {
-  m_pPosition->get_value(t, &m_rPositionValue);
-  m_pPivot->get_value(t, &m_rPivotValue);
-  m_pRotation->get_value(t, &m_f32Rotation);
-  m_pScale->get_value(t, &m_rScale);
+  m_rPlacementValues = m_rPlacement.values_at(t);
   // The rotation turns the sphere's picture, never the placed rectangle.
-  m_rTransform = Affine2C::translation(m_rPivotValue) * Affine2C::scale(m_rScale * PLACEMENT_SCALE) *
-                 Affine2C::translation(m_rPositionValue);
+  m_rTransform = m_rPlacementValues.matrix(false, PLACEMENT_SCALE);
 
   m_pRenderGroup->eval(t);
 
@@ -227,7 +216,7 @@ void RotoSphereEffectC::eval_and_draw(int32_t t, DeviceListC* devices, TimeBaseC
 
   bind_picture(m_i32Mode == ROTOSPHERE_FILL ? shown.m_pSource : nullptr, device, TEXTURE_FLAGS);
 
-  glRotatef(m_f32Rotation, 0.0f, 0.0f, 1.0f);
+  glRotatef(m_rPlacementValues.m_f32Rotation, 0.0f, 0.0f, 1.0f);
   glTranslatef(0.0f, 0.0f, m_f32SphereDistance);
   const float f = static_cast<float>(t) * (1.0f / SPEED_TICKS);
   glRotatef(f * m_f32Speed[0] + m_f32Angle[0], 1.0f, 0.0f, 0.0f);

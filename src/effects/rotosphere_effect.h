@@ -19,6 +19,7 @@
 #include "math/placed_quad.h"
 #include "math/rect.h"
 #include "math/vec.h"
+#include "effects/placement_params.h"
 #include "param/grouped_effect.h"
 #include "plugin/builtin_class_info.h"
 #include "plugin/class_desc.h"
@@ -29,7 +30,6 @@ class FileParamC;
 class FloatParamC;
 class IntParamC;
 class RenderGroupC;
-class Vec2ParamC;
 
 // "Mode" values.
 constexpr int32_t ROTOSPHERE_FILL = 0;
@@ -68,10 +68,7 @@ class RotoSphereEffectC : public GroupedEffectC {
 
   RenderGroupC* m_pRenderGroup;
 
-  Vec2ParamC* m_pPosition;
-  Vec2ParamC* m_pPivot;
-  FloatParamC* m_pRotation;
-  Vec2ParamC* m_pScale;
+  PlacementParamsC m_rPlacement;
   ColorParamC* m_pFillColor;
   FileParamC* m_pSource;
   FloatParamC* m_pAngle[3];
@@ -90,10 +87,7 @@ class RotoSphereEffectC : public GroupedEffectC {
 
   // The values of the last eval_and_draw.
   RgbaColorC m_rFillColor{0, 0, 0, 1};
-  Vec2C m_rScale;
-  Vec2C m_rPositionValue;
-  Vec2C m_rPivotValue;
-  float m_f32Rotation = 0;
+  PlacementValuesC m_rPlacementValues;
   float m_f32Angle[3] = {0, 0, 0};
   float m_f32Speed[3] = {0, 0, 0};
   float m_f32Fov = 0;

@@ -1,4 +1,4 @@
-#include "effects/blur_group.h"
+#include "effects/trail_group.h"
 
 #include <cmath>
 #include <cstdint>
@@ -20,7 +20,7 @@ constexpr float DEGREES_TO_HALF_TURNS = 0.0055555557f;
 constexpr float PI = 3.1415926536f;
 
 // Parameter i is stored in chunk 0x2000 + i, in id order.
-constexpr uint32_t BLUR_CHUNK_VERSION = 2;
+constexpr uint32_t TRAIL_CHUNK_VERSION = 2;
 
 const char* const STEP_TYPE_NAMES[] = {"RANDOM", "LINEAR", "QUADRATIC", "KUBIC", "EXPONENTIAL"};
 
@@ -63,15 +63,15 @@ float progression(int32_t type, float a, float b, int frames, int i, CrtRandomC&
   const float f = static_cast<float>(frames);
   const float fi = static_cast<float>(i);
   switch (type) {
-    case BLUR_STEP_RANDOM:
+    case TRAIL_STEP_RANDOM:
       return a + random_fraction(random) * (b - a);
-    case BLUR_STEP_LINEAR:
+    case TRAIL_STEP_LINEAR:
       return (b - a) / f * fi + a;
-    case BLUR_STEP_QUADRATIC:
+    case TRAIL_STEP_QUADRATIC:
       return fi * fi * (b - a) / (f * f) + a;
-    case BLUR_STEP_KUBIC:
+    case TRAIL_STEP_KUBIC:
       return fi * fi * fi * (b - a) / (f * f * f) + a;
-    case BLUR_STEP_EXPONENTIAL:
+    case TRAIL_STEP_EXPONENTIAL:
       return a + std::exp2(fi) * (b - a) / std::exp2(f);
     default:
       return a;
@@ -82,15 +82,15 @@ float progression(int32_t type, float a, float b, int frames, int i, CrtRandomC&
 float alpha_decrement(int32_t type, float s, int i, CrtRandomC& random) {
   const float fi = static_cast<float>(i);
   switch (type) {
-    case BLUR_STEP_RANDOM:
+    case TRAIL_STEP_RANDOM:
       return random_fraction(random) * s;
-    case BLUR_STEP_LINEAR:
+    case TRAIL_STEP_LINEAR:
       return fi * s;
-    case BLUR_STEP_QUADRATIC:
+    case TRAIL_STEP_QUADRATIC:
       return fi * fi * s;
-    case BLUR_STEP_KUBIC:
+    case TRAIL_STEP_KUBIC:
       return fi * fi * fi * s;
-    case BLUR_STEP_EXPONENTIAL:
+    case TRAIL_STEP_EXPONENTIAL:
       return std::exp2(fi) * s;
     default:
       return 0.0f;
@@ -102,15 +102,15 @@ float alpha_decrement(int32_t type, float s, int i, CrtRandomC& random) {
 int32_t time_decrement(int32_t type, int32_t step, int i, CrtRandomC& random) {
   const int64_t s = step, d = i;
   switch (type) {
-    case BLUR_STEP_RANDOM:
+    case TRAIL_STEP_RANDOM:
       return random.next() * step / CRT_RAND_MAX;
-    case BLUR_STEP_LINEAR:
+    case TRAIL_STEP_LINEAR:
       return static_cast<int32_t>(s * d);
-    case BLUR_STEP_QUADRATIC:
+    case TRAIL_STEP_QUADRATIC:
       return static_cast<int32_t>(s * d * d);
-    case BLUR_STEP_KUBIC:
+    case TRAIL_STEP_KUBIC:
       return static_cast<int32_t>(s * d * d * d);
-    case BLUR_STEP_EXPONENTIAL: {
+    case TRAIL_STEP_EXPONENTIAL: {
       const double v = std::exp2(static_cast<double>(i)) * static_cast<double>(step);
       return v >= 2147483647.0 ? INT32_MAX : (v <= -2147483648.0 ? INT32_MIN : static_cast<int32_t>(v));
     }
@@ -121,8 +121,8 @@ int32_t time_decrement(int32_t type, int32_t step, int i, CrtRandomC& random) {
 
 }  // namespace
 
-BlurGroupC::BlurGroupC(EffectC* effect, int32_t group_id)
-    : ChunkedParamGroupC(effect, "Blur", group_id, BLUR_CHUNK_VERSION),
+TrailGroupC::TrailGroupC(EffectC* effect, int32_t group_id)
+    : ChunkedParamGroupC(effect, "Blur", group_id, TRAIL_CHUNK_VERSION),
       m_i32BirthRandom(crt_process_generator().next()) {
   auto add = [this](ParameterC* p) { add_param(p, GROUP_CHUNK_PARAM + static_cast<uint32_t>(p->get_id())); };
   add(make_switch(this, "Enabled", ENABLED, "False", "True"));
@@ -133,7 +133,7 @@ BlurGroupC::BlurGroupC(EffectC* effect, int32_t group_id)
   add(new FloatParamC(this, "  Alpha Step", 0.1f, TIME_BASE + 4, PARAM_STYLE_PLAIN, true, 0.0f, 1.0f, 0.01f));
   // All five labels, but only the first three allowed.
   add(make_type(this, "  AlphaStep Type", TIME_BASE + 5, 2));
-  for (int s = BLUR_ROTATION; s < BLUR_SECTION_COUNT; ++s) {
+  for (int s = TRAIL_ROTATION; s < TRAIL_SECTION_COUNT; ++s) {
     const SectionInfoC& info = SECTIONS[s - 1];
     const int32_t base = section_base(s);
     add(make_switch(this, info.m_sName, base, "Disabled", "Enabled"));
@@ -148,9 +148,9 @@ BlurGroupC::BlurGroupC(EffectC* effect, int32_t group_id)
   }
 }
 
-BlurGroupC* BlurGroupC::create() const { return new BlurGroupC(get_effect(), get_group_id()); }
+TrailGroupC* TrailGroupC::create() const { return new TrailGroupC(get_effect(), get_group_id()); }
 
-void BlurGroupC::eval(int32_t time) {
+void TrailGroupC::eval(int32_t time) {
   auto read_int = [&](int32_t id) {
     int32_t v = 0;
     if (auto* p = param<IntParamC>(id)) p->get_value(time, &v);
@@ -163,7 +163,7 @@ void BlurGroupC::eval(int32_t time) {
   };
   m_bEnabled = read_int(ENABLED) != 0;
 
-  SectionC& t = m_rSection[BLUR_TIME];
+  SectionC& t = m_rSection[TRAIL_TIME];
   t.m_bOn = read_int(TIME_BASE) != 0;
   t.m_i16Frames = t.m_bOn ? static_cast<int16_t>(read_int(TIME_BASE + 1)) : int16_t{1};
   m_i16TimeStep = static_cast<int16_t>(read_int(TIME_BASE + 2));
@@ -171,7 +171,7 @@ void BlurGroupC::eval(int32_t time) {
   t.m_f32AlphaStep = read_float(TIME_BASE + 4);
   t.m_i32AlphaType = read_int(TIME_BASE + 5);
 
-  for (int s = BLUR_ROTATION; s < BLUR_SECTION_COUNT; ++s) {
+  for (int s = TRAIL_ROTATION; s < TRAIL_SECTION_COUNT; ++s) {
     SectionC& c = m_rSection[s];
     const int32_t base = section_base(s);
     c.m_bOn = read_int(base) != 0;
@@ -184,7 +184,7 @@ void BlurGroupC::eval(int32_t time) {
   }
 }
 
-int BlurGroupC::get_copy_count() const {
+int TrailGroupC::get_copy_count() const {
   if (!m_bEnabled) return 1;
   // The product wraps like a 32-bit int: a grid whose product overflows to a
   // negative value has no copies at all.
@@ -194,15 +194,15 @@ int BlurGroupC::get_copy_count() const {
   return wrapped < 0 ? 0 : wrapped;
 }
 
-bool BlurGroupC::get_copy(int k, Affine2C& transform, RgbaColorC& color, int32_t& time, CrtRandomC& random) const {
+bool TrailGroupC::get_copy(int k, Affine2C& transform, RgbaColorC& color, int32_t& time, CrtRandomC& random) const {
   transform = Affine2C::identity();
   if (!m_bEnabled) return true;
 
   // Mixed-radix digits, "Scale Y" innermost. A section of zero frames has no
   // copies at all; its digit is 0 rather than a division by zero.
-  int digit[BLUR_SECTION_COUNT] = {};
+  int digit[TRAIL_SECTION_COUNT] = {};
   int rest = static_cast<int16_t>(k);
-  for (int s = BLUR_SECTION_COUNT - 1; s >= 0; --s) {
+  for (int s = TRAIL_SECTION_COUNT - 1; s >= 0; --s) {
     const int frames = m_rSection[s].m_i16Frames;
     if (frames == 0) continue;
     digit[s] = rest % frames;
@@ -210,11 +210,11 @@ bool BlurGroupC::get_copy(int k, Affine2C& transform, RgbaColorC& color, int32_t
   }
 
   float alpha = 1.0f;
-  const SectionC& t = m_rSection[BLUR_TIME];
+  const SectionC& t = m_rSection[TRAIL_TIME];
   if (t.m_bOn) {
     time = static_cast<int32_t>(static_cast<int64_t>(time) -
-                                time_decrement(t.m_i32StepType, m_i16TimeStep, digit[BLUR_TIME], random));
-    alpha = 1.0f - alpha_decrement(t.m_i32AlphaType, t.m_f32AlphaStep, digit[BLUR_TIME], random);
+                                time_decrement(t.m_i32StepType, m_i16TimeStep, digit[TRAIL_TIME], random));
+    alpha = 1.0f - alpha_decrement(t.m_i32AlphaType, t.m_f32AlphaStep, digit[TRAIL_TIME], random);
   }
 
   // Value, then alpha: the order the generator is drawn in.
@@ -226,18 +226,18 @@ bool BlurGroupC::get_copy(int k, Affine2C& transform, RgbaColorC& color, int32_t
     return v;
   };
 
-  if (m_rSection[BLUR_ROTATION].m_bOn) {
-    const float angle = section_value(BLUR_ROTATION, 0.0f);
+  if (m_rSection[TRAIL_ROTATION].m_bOn) {
+    const float angle = section_value(TRAIL_ROTATION, 0.0f);
     transform = Affine2C::rotation(angle * DEGREES_TO_HALF_TURNS * PI);
   }
-  const float dx = section_value(BLUR_MOVE_X, 0.0f);
-  const float dy = section_value(BLUR_MOVE_Y, 0.0f);
-  if (m_rSection[BLUR_MOVE_X].m_bOn || m_rSection[BLUR_MOVE_Y].m_bOn) {
+  const float dx = section_value(TRAIL_MOVE_X, 0.0f);
+  const float dy = section_value(TRAIL_MOVE_Y, 0.0f);
+  if (m_rSection[TRAIL_MOVE_X].m_bOn || m_rSection[TRAIL_MOVE_Y].m_bOn) {
     transform = transform * Affine2C::translation({dx, dy});
   }
-  const float sx = section_value(BLUR_SCALE_X, 1.0f);
-  const float sy = section_value(BLUR_SCALE_Y, 1.0f);
-  if (m_rSection[BLUR_SCALE_X].m_bOn || m_rSection[BLUR_SCALE_Y].m_bOn) {
+  const float sx = section_value(TRAIL_SCALE_X, 1.0f);
+  const float sy = section_value(TRAIL_SCALE_Y, 1.0f);
+  if (m_rSection[TRAIL_SCALE_X].m_bOn || m_rSection[TRAIL_SCALE_Y].m_bOn) {
     transform = transform * Affine2C::scale({sx, sy});
   }
 

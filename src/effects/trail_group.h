@@ -1,6 +1,7 @@
 #pragma once
-// "Blur": the motion trail of the image effect. Up to six sections (time,
-// rotation, x and y move, x and y scale) each give a number of frames; the
+// The motion trail of the image effect: the group named "Blur" in projects
+// and descriptions (a stored name), not the blur module. Up to six sections
+// (time, rotation, x and y move, x and y scale) each give a number of frames; the
 // copies form a grid over the enabled sections, "Time" outermost. For one
 // copy the group works out an extra transform (applied in the image's own
 // space before its placement), the time the placement is evaluated at, and
@@ -19,32 +20,32 @@
 #include "math/crt_random.h"
 #include "param/chunked_param_group.h"
 
-constexpr int32_t BLUR_STEP_RANDOM = 0;
-constexpr int32_t BLUR_STEP_LINEAR = 1;
-constexpr int32_t BLUR_STEP_QUADRATIC = 2;
-constexpr int32_t BLUR_STEP_KUBIC = 3;
-constexpr int32_t BLUR_STEP_EXPONENTIAL = 4;
+constexpr int32_t TRAIL_STEP_RANDOM = 0;
+constexpr int32_t TRAIL_STEP_LINEAR = 1;
+constexpr int32_t TRAIL_STEP_QUADRATIC = 2;
+constexpr int32_t TRAIL_STEP_KUBIC = 3;
+constexpr int32_t TRAIL_STEP_EXPONENTIAL = 4;
 
 // Sections in copy-index order, outermost first.
-enum BlurSectionE : int { BLUR_TIME, BLUR_ROTATION, BLUR_MOVE_X, BLUR_MOVE_Y, BLUR_SCALE_X, BLUR_SCALE_Y };
-constexpr int BLUR_SECTION_COUNT = 6;
+enum TrailSectionE : int { TRAIL_TIME, TRAIL_ROTATION, TRAIL_MOVE_X, TRAIL_MOVE_Y, TRAIL_SCALE_X, TRAIL_SCALE_Y };
+constexpr int TRAIL_SECTION_COUNT = 6;
 
 // Copies drawn per frame at most. A copy's index is cut to 16 bits, so no
 // trail has more different copies than this, while six sections of 30
 // frames would ask for 729 million quads.
-constexpr int BLUR_MAX_DRAWN_COPIES = 65536;
+constexpr int TRAIL_MAX_DRAWN_COPIES = 65536;
 
-class BlurGroupC : public ChunkedParamGroupC {
+class TrailGroupC : public ChunkedParamGroupC {
  public:
-  BlurGroupC(EffectC* effect, int32_t group_id);
+  TrailGroupC(EffectC* effect, int32_t group_id);
 
-  BlurGroupC* create() const override;
+  TrailGroupC* create() const override;
 
   // Reads the parameters at `time` into the cache.
   virtual void eval(int32_t time);
   // 1 when the trail is off; else the product of the sections' frame
   // counts (1 for a disabled section) wrapped to 32 bits, 0 when that is
-  // negative. Drawing takes at most BLUR_MAX_DRAWN_COPIES of them.
+  // negative. Drawing takes at most TRAIL_MAX_DRAWN_COPIES of them.
   virtual int get_copy_count() const;
   // Copy k: sets `transform`, replaces the alpha of `color` and may move
   // `time` back; false when the copy is not drawn (alpha <= 0). Random
@@ -66,7 +67,7 @@ class BlurGroupC : public ChunkedParamGroupC {
   };
 
   bool m_bEnabled = false;
-  SectionC m_rSection[BLUR_SECTION_COUNT];
+  SectionC m_rSection[TRAIL_SECTION_COUNT];
   int16_t m_i16TimeStep = 160;
   int m_i32BirthRandom;
 };

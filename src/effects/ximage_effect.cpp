@@ -8,7 +8,7 @@
 
 #include "device/device_driver.h"
 #include "device/viewport.h"
-#include "effects/blur_group.h"
+#include "effects/trail_group.h"
 #include "effects/border_group.h"
 #include "effects/render_group.h"
 #include "effects/shown_picture.h"
@@ -36,14 +36,13 @@ constexpr uint32_t TRANSFORM_CHUNK = 0x2000;
 constexpr uint32_t ATTRIBUTES_CHUNK = 0x3000;
 constexpr uint32_t RENDER_CHUNK = 0x4000;
 constexpr uint32_t BORDER_CHUNK = 0x5000;
-constexpr uint32_t BLUR_CHUNK = 0x6000;
+constexpr uint32_t TRAIL_CHUNK = 0x6000;
 
-enum : int32_t { POSITION = 0, PIVOT = 1, ROTATION = 2, SCALE = 3, UL_SHIFT = 4, UR_SHIFT = 5, BR_SHIFT = 6, BL_SHIFT = 7 };
+enum : int32_t { UL_SHIFT = 4, UR_SHIFT = 5, BR_SHIFT = 6, BL_SHIFT = 7 };
 enum : int32_t { FILL_COLOR = 0, IMAGE_SOURCE = 1, IMAGE_MAPS = 2, SELECTION = 3 };
 
 // Half the side of the quad drawn without an image (layout units).
 constexpr float HALF_SIDE_WITHOUT_IMAGE = 25.0f;
-constexpr float DEGREES_TO_RADIANS = 0.017453292f;
 
 }  // namespace
 
@@ -54,13 +53,10 @@ XImageEffectC::XImageEffectC() {
   add_group(a, ATTRIBUTES_CHUNK);
   add_group(new RenderGroupC(this, 2), RENDER_CHUNK);
   add_group(new BorderGroupC(this, 3), BORDER_CHUNK);
-  add_group(new BlurGroupC(this, 4), BLUR_CHUNK);
+  add_group(new TrailGroupC(this, 4), TRAIL_CHUNK);
   set_save_returns_writer_status(true);
 
-  t->add_param(new Vec2ParamC(t, "Position", {0, 0}, POSITION, PARAM_STYLE_POSITION, true, {0, 0}, {0, 0}, 0.1f));
-  t->add_param(new Vec2ParamC(t, "Pivot", {0, 0}, PIVOT, PARAM_STYLE_PIVOT, true, {0, 0}, {0, 0}, 0.1f));
-  t->add_param(new FloatParamC(t, "Rotation", 0.0f, ROTATION, PARAM_STYLE_ANGLE, true, 0.0f, 0.0f, 1.0f));
-  t->add_param(new Vec2ParamC(t, "Scale", {1, 1}, SCALE, PARAM_STYLE_SCALE, true, {0, 0}, {0, 0}, 0.01f));
+  PlacementParamsC::add_to(t, 0.0f);
   t->add_param(new Vec2ParamC(t, "UL Shift", {0, 0}, UL_SHIFT, PARAM_STYLE_PLAIN, true, {0, 0}, {0, 0}, 1.0f));
   t->add_param(new Vec2ParamC(t, "UR Shift", {0, 0}, UR_SHIFT, PARAM_STYLE_PLAIN, true, {0, 0}, {0, 0}, 1.0f));
   t->add_param(new Vec2ParamC(t, "BR Shift", {0, 0}, BR_SHIFT, PARAM_STYLE_PLAIN, true, {0, 0}, {0, 0}, 1.0f));
@@ -80,12 +76,9 @@ XImageEffectC::XImageEffectC() {
 void XImageEffectC::bind_params() {
   m_pRenderGroup = group_at<RenderGroupC>(2);
   m_pBorderGroup = group_at<BorderGroupC>(3);
-  m_pBlurGroup = group_at<BlurGroupC>(4);
+  m_pTrailGroup = group_at<TrailGroupC>(4);
   auto* t = group_at<ParamListGroupC>(0);
-  m_pPosition = dynamic_cast<Vec2ParamC*>(t->find_param(POSITION));
-  m_pPivot = dynamic_cast<Vec2ParamC*>(t->find_param(PIVOT));
-  m_pRotation = dynamic_cast<FloatParamC*>(t->find_param(ROTATION));
-  m_pScale = dynamic_cast<Vec2ParamC*>(t->find_param(SCALE));
+  m_rPlacement.bind(t);
   const int32_t shift_ids[4] = {BL_SHIFT, BR_SHIFT, UR_SHIFT, UL_SHIFT};
   for (int j = 0; j < 4; ++j) m_pShift[j] = dynamic_cast<Vec2ParamC*>(t->find_param(shift_ids[j]));
   auto* a = group_at<ParamListGroupC>(1);
@@ -102,7 +95,7 @@ void XImageEffectC::set_default_file(int32_t time, FileHandleC* file) {
 }
 
 ParameterC* XImageEffectC::get_default_param(int role) {
-  return pick_default_param(role, m_pPosition, m_pRotation, m_pScale, m_pPivot);
+  return m_rPlacement.default_param(role);
 }
 
 bool XImageEffectC::hit_test(const Vec2C& point) {
@@ -121,7 +114,7 @@ void XImageEffectC::build_quads(int32_t t, const Vec2C& half) {
   // come from the process-wide generator, which later draws continue.
   CrtRandomC& random = crt_process_generator();
   random.seed(static_cast<uint32_t>(t));
-  const int count = std::min(m_pBlurGroup->get_copy_count(), BLUR_MAX_DRAWN_COPIES);
+  const int count = std::min(m_pTrailGroup->get_copy_count(), TRAIL_MAX_DRAWN_COPIES);
   Rect2C box({FLT_MAX, FLT_MAX}, {-FLT_MAX, -FLT_MAX});
 
   // Highest copy first: copy 0 is drawn last, on top of the trail.
@@ -129,19 +122,13 @@ void XImageEffectC::build_quads(int32_t t, const Vec2C& half) {
     Affine2C copy_transform;
     RgbaColorC color = fill;
     int32_t tk = t;
-    if (!m_pBlurGroup->get_copy(k, copy_transform, color, tk, random)) continue;
+    if (!m_pTrailGroup->get_copy(k, copy_transform, color, tk, random)) continue;
 
-    Vec2C position{0, 0}, pivot{0, 0}, scale{1, 1}, shift[4];
-    float rotation = 0;
-    if (m_pPosition) m_pPosition->get_value(tk, &position);
-    if (m_pPivot) m_pPivot->get_value(tk, &pivot);
-    if (m_pRotation) m_pRotation->get_value(tk, &rotation);
-    if (m_pScale) m_pScale->get_value(tk, &scale);
+    Vec2C shift[4];
     for (int j = 0; j < 4; ++j) {
       if (m_pShift[j]) m_pShift[j]->get_value(tk, &shift[j]);
     }
-    m_rTransform = Affine2C::translation(pivot) * Affine2C::rotation(rotation * DEGREES_TO_RADIANS) *
-                   Affine2C::scale(scale) * Affine2C::translation(position);
+    m_rTransform = m_rPlacement.values_at(tk).matrix(true);
     const Affine2C placement = copy_transform * m_rTransform;
 
     ImageQuadC quad;
@@ -180,7 +167,7 @@ void XImageEffectC::texture_coordinates(int32_t t, const TextureSourceC* image, 
 void XImageEffectC::eval_and_draw(int32_t t, DeviceListC* devices, TimeBaseC* time_base) {
   m_pRenderGroup->eval(t);
   m_pBorderGroup->eval(t);
-  m_pBlurGroup->eval(t);
+  m_pTrailGroup->eval(t);
 
   TextureSourceC* image = look_up_picture(m_pImageSource, t, devices, time_base).m_pSource;
   Vec2C half{HALF_SIDE_WITHOUT_IMAGE, HALF_SIDE_WITHOUT_IMAGE};

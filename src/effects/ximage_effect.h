@@ -20,14 +20,14 @@
 #include "math/placed_quad.h"
 #include "math/rect.h"
 #include "math/vec.h"
+#include "effects/placement_params.h"
 #include "param/grouped_effect.h"
 #include "plugin/class_desc.h"
 
-class BlurGroupC;
+class TrailGroupC;
 class BorderGroupC;
 class ColorParamC;
 class FileParamC;
-class FloatParamC;
 class TextureSourceC;
 class IntParamC;
 class RenderGroupC;
@@ -66,7 +66,7 @@ class XImageEffectC : public GroupedEffectC {
   int32_t get_selection() const { return m_i32Selection; }
   RenderGroupC* get_render_group() const { return m_pRenderGroup; }
   BorderGroupC* get_border_group() const { return m_pBorderGroup; }
-  BlurGroupC* get_blur_group() const { return m_pBlurGroup; }
+  TrailGroupC* get_trail_group() const { return m_pTrailGroup; }
 
  private:
   void bind_params() override;
@@ -78,12 +78,9 @@ class XImageEffectC : public GroupedEffectC {
 
   RenderGroupC* m_pRenderGroup = nullptr;
   BorderGroupC* m_pBorderGroup = nullptr;
-  BlurGroupC* m_pBlurGroup = nullptr;
+  TrailGroupC* m_pTrailGroup = nullptr;
 
-  Vec2ParamC* m_pPosition = nullptr;
-  Vec2ParamC* m_pPivot = nullptr;
-  FloatParamC* m_pRotation = nullptr;
-  Vec2ParamC* m_pScale = nullptr;
+  PlacementParamsC m_rPlacement;
   Vec2ParamC* m_pShift[4] = {};  // bottom-left, bottom-right, top-right, top-left
   ColorParamC* m_pFillColor = nullptr;
   FileParamC* m_pImageSource = nullptr;

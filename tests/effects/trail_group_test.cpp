@@ -1,4 +1,4 @@
-#include "effects/blur_group.h"
+#include "effects/trail_group.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +15,8 @@ namespace {
 // Parameter ids of the sections' first parameter (their switch).
 constexpr int32_t TIME = 1, ROTATION = 7, MOVE_X = 14, MOVE_Y = 21, SCALE_X = 28, SCALE_Y = 35;
 
-TEST(BlurGroup, Parameters) {
-  BlurGroupC g(nullptr, 4);
+TEST(TrailGroup, Parameters) {
+  TrailGroupC g(nullptr, 4);
   EXPECT_STREQ(g.get_name(), "Blur");
   ASSERT_EQ(g.get_param_count(), 42);
   struct Row {
@@ -109,9 +109,9 @@ TEST(BlurGroup, Parameters) {
   for (int i = 0; i < 5; ++i) EXPECT_STREQ(time_alpha_type->get_label_name(i), types[i]);
 }
 
-TEST(BlurGroup, DrawsOneNumberWhenMade) {
+TEST(TrailGroup, DrawsOneNumberWhenMade) {
   crt_srand(1);
-  BlurGroupC g(nullptr, 4);
+  TrailGroupC g(nullptr, 4);
   EXPECT_EQ(g.get_birth_random(), 41);
   EXPECT_EQ(crt_rand(), 18467);
 }
@@ -122,7 +122,7 @@ struct Copy {
   bool drawn;
 };
 
-Copy copy_of(const BlurGroupC& g, int k, int32_t t, Affine2C* transform = nullptr) {
+Copy copy_of(const TrailGroupC& g, int k, int32_t t, Affine2C* transform = nullptr) {
   Affine2C s;
   RgbaColorC c{1, 1, 1, 0.5f};
   int32_t time = t;
@@ -132,13 +132,13 @@ Copy copy_of(const BlurGroupC& g, int k, int32_t t, Affine2C* transform = nullpt
 }
 
 // The trail of three earlier moments, newest last.
-TEST(BlurGroup, TimeTrailOfThreeFrames) {
-  BlurGroupC g(nullptr, 4);
+TEST(TrailGroup, TimeTrailOfThreeFrames) {
+  TrailGroupC g(nullptr, 4);
   set_int(&g, 0, 1);
   set_int(&g, TIME, 1);
   set_int(&g, TIME + 1, 3);
-  set_int(&g, TIME + 3, BLUR_STEP_LINEAR);
-  set_int(&g, TIME + 5, BLUR_STEP_LINEAR);
+  set_int(&g, TIME + 3, TRAIL_STEP_LINEAR);
+  set_int(&g, TIME + 5, TRAIL_STEP_LINEAR);
   g.eval(0);
   ASSERT_EQ(g.get_copy_count(), 3);
   const Copy expected[] = {{1000, 1.0f, true}, {840, 0.9f, true}, {680, 0.8f, true}};
@@ -160,15 +160,15 @@ TEST(BlurGroup, TimeTrailOfThreeFrames) {
 }
 
 // "Time" outermost: with rotation the second digit, 2 x 2 copies.
-TEST(BlurGroup, GridDigitsTimeOutermost) {
-  BlurGroupC g(nullptr, 4);
+TEST(TrailGroup, GridDigitsTimeOutermost) {
+  TrailGroupC g(nullptr, 4);
   set_int(&g, 0, 1);
   set_int(&g, TIME, 1);
-  set_int(&g, TIME + 3, BLUR_STEP_LINEAR);
+  set_int(&g, TIME + 3, TRAIL_STEP_LINEAR);
   set_int(&g, ROTATION, 1);
-  set_int(&g, ROTATION + 4, BLUR_STEP_LINEAR);
-  set_int(&g, ROTATION + 6, BLUR_STEP_LINEAR);
-  set_int(&g, TIME + 5, BLUR_STEP_LINEAR);
+  set_int(&g, ROTATION + 4, TRAIL_STEP_LINEAR);
+  set_int(&g, ROTATION + 6, TRAIL_STEP_LINEAR);
+  set_int(&g, TIME + 5, TRAIL_STEP_LINEAR);
   g.eval(0);
   ASSERT_EQ(g.get_copy_count(), 4);
   // (time digit, rotation digit) = (1,1), (1,0), (0,1), (0,0); rotation runs
@@ -188,7 +188,7 @@ TEST(BlurGroup, GridDigitsTimeOutermost) {
   }
 }
 
-TEST(BlurGroup, CopyCounts) {
+TEST(TrailGroup, CopyCounts) {
   struct Case {
     const char* what;
     bool enabled;
@@ -207,7 +207,7 @@ TEST(BlurGroup, CopyCounts) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    BlurGroupC g(nullptr, 4);
+    TrailGroupC g(nullptr, 4);
     set_int(&g, 0, c.enabled);
     set_int(&g, TIME, c.time_on);
     set_int(&g, TIME + 1, c.time_frames);
@@ -221,8 +221,8 @@ TEST(BlurGroup, CopyCounts) {
 }
 
 // Enabled with every section off: one copy whose alpha 1 replaces the fill's.
-TEST(BlurGroup, EnabledAloneReplacesTheAlpha) {
-  BlurGroupC g(nullptr, 4);
+TEST(TrailGroup, EnabledAloneReplacesTheAlpha) {
+  TrailGroupC g(nullptr, 4);
   set_int(&g, 0, 1);
   g.eval(0);
   Affine2C s = Affine2C::translation({5, 5});
@@ -244,7 +244,7 @@ TEST(BlurGroup, EnabledAloneReplacesTheAlpha) {
 
 // The four deterministic kinds at digit 3 of 4 frames: Move X from 0 to 100,
 // alpha step 0.05, time step 10.
-TEST(BlurGroup, Progressions) {
+TEST(TrailGroup, Progressions) {
   struct Case {
     int32_t type;
     float move;
@@ -252,14 +252,14 @@ TEST(BlurGroup, Progressions) {
     int32_t time_back;
   };
   const Case cases[] = {
-      {BLUR_STEP_LINEAR, 75.0f, 0.85f, 30},
-      {BLUR_STEP_QUADRATIC, 56.25f, 0.55f, 90},
-      {BLUR_STEP_KUBIC, 42.1875f, -0.35f, 270},
-      {BLUR_STEP_EXPONENTIAL, 50.0f, 0.6f, 80},
+      {TRAIL_STEP_LINEAR, 75.0f, 0.85f, 30},
+      {TRAIL_STEP_QUADRATIC, 56.25f, 0.55f, 90},
+      {TRAIL_STEP_KUBIC, 42.1875f, -0.35f, 270},
+      {TRAIL_STEP_EXPONENTIAL, 50.0f, 0.6f, 80},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);
-    BlurGroupC g(nullptr, 4);
+    TrailGroupC g(nullptr, 4);
     set_int(&g, 0, 1);
     set_int(&g, MOVE_X, 1);
     set_int(&g, MOVE_X + 1, 4);
@@ -276,7 +276,7 @@ TEST(BlurGroup, Progressions) {
     EXPECT_NEAR(copy.alpha, c.alpha, 1e-6f);
     EXPECT_EQ(copy.drawn, c.alpha > 0);
 
-    BlurGroupC tg(nullptr, 4);
+    TrailGroupC tg(nullptr, 4);
     set_int(&tg, 0, 1);
     set_int(&tg, TIME, 1);
     set_int(&tg, TIME + 1, 4);
@@ -289,13 +289,13 @@ TEST(BlurGroup, Progressions) {
 
 // The copy's own transform turns, then moves, then scales: (1, 0) turned by
 // 90 degrees is (0, 1), moved by (10, 0) and scaled by (2, 1) is (20, 1).
-TEST(BlurGroup, TransformTurnsThenMovesThenScales) {
-  BlurGroupC g(nullptr, 4);
+TEST(TrailGroup, TransformTurnsThenMovesThenScales) {
+  TrailGroupC g(nullptr, 4);
   set_int(&g, 0, 1);
   for (int32_t section : {ROTATION, MOVE_X, SCALE_X}) {
     set_int(&g, section, 1);
     set_int(&g, section + 1, 1);
-    set_int(&g, section + 4, BLUR_STEP_LINEAR);
+    set_int(&g, section + 4, TRAIL_STEP_LINEAR);
     set_float(&g, section + 5, 0);
   }
   set_float(&g, ROTATION + 2, 90);
@@ -312,8 +312,8 @@ TEST(BlurGroup, TransformTurnsThenMovesThenScales) {
 // Random steps come from the run-time generator in a fixed order: per
 // section the value, then the alpha. From seed 1 the generator gives 41,
 // 18467, 6334, 26500, 19169, 15724, 11478, 29358.
-TEST(BlurGroup, RandomStepsFollowTheGenerator) {
-  BlurGroupC g(nullptr, 4);
+TEST(TrailGroup, RandomStepsFollowTheGenerator) {
+  TrailGroupC g(nullptr, 4);
   set_int(&g, 0, 1);
   for (int32_t section : {MOVE_X, MOVE_Y}) {
     set_int(&g, section, 1);
@@ -338,19 +338,19 @@ TEST(BlurGroup, RandomStepsFollowTheGenerator) {
 
   // The time section: (value x step) / 32767 in whole ticks, from 41 and
   // 18467 with step 1000: 1 and 563.
-  BlurGroupC tg(nullptr, 4);
+  TrailGroupC tg(nullptr, 4);
   set_int(&tg, 0, 1);
   set_int(&tg, TIME, 1);
   set_int(&tg, TIME + 2, 1000);
-  set_int(&tg, TIME + 5, BLUR_STEP_LINEAR);
+  set_int(&tg, TIME + 5, TRAIL_STEP_LINEAR);
   tg.eval(0);
   crt_srand(1);
   EXPECT_EQ(copy_of(tg, 1, 5000).time, 4999);
   EXPECT_EQ(copy_of(tg, 0, 5000).time, 4437);
 }
 
-TEST(BlurGroup, SaveLayoutAndRoundTrip) {
-  BlurGroupC g(nullptr, 4);
+TEST(TrailGroup, SaveLayoutAndRoundTrip) {
+  TrailGroupC g(nullptr, 4);
   set_int(&g, 0, 1);
   set_int(&g, TIME + 2, 320);
   set_float(&g, SCALE_Y + 3, 2.5f);
@@ -375,7 +375,7 @@ TEST(BlurGroup, SaveLayoutAndRoundTrip) {
   input.raw(bytes.data(), bytes.size());
   input.chunk(0x2003, 1, ByteBuilderC().raw(stray.data(), stray.size()));
   input.chunk(0x2100, 2, ByteBuilderC().raw(stray.data(), stray.size()));
-  BlurGroupC loaded(nullptr, 4);
+  TrailGroupC loaded(nullptr, 4);
   ChunkSourceC src(input);
   EXPECT_TRUE(status_succeeded(src.load(loaded)));
   int32_t step = 0;

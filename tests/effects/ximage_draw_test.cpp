@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "effects/blur_group.h"
+#include "effects/trail_group.h"
 #include "effects/ximage_test_support.h"
 #include "image/jpeg_importer.h"
 #include "image/png_importer.h"
@@ -233,7 +233,7 @@ TEST_F(XImageDrawTest, Border) {
   ParamGroupC* trail = group(BLUR);
   set_int(trail, TRAIL_ENABLED, 1);
   set_int(trail, TRAIL_TIME, 1);
-  set_int(trail, TRAIL_TIME + 3, BLUR_STEP_LINEAR);
+  set_int(trail, TRAIL_TIME + 3, TRAIL_STEP_LINEAR);
   set_float(trail, TRAIL_TIME + 4, 0);
   auto* position = param_of<Vec2ParamC>(group(TRANSFORM), POSITION);
   position->add_flags(PARAM_ANIMATED);
@@ -303,8 +303,8 @@ TEST_F(XImageDrawTest, TimeTrailOrderAndAlpha) {
   set_int(trail, TRAIL_ENABLED, 1);
   set_int(trail, TRAIL_TIME, 1);
   set_int(trail, TRAIL_TIME + 1, 3);
-  set_int(trail, TRAIL_TIME + 3, BLUR_STEP_LINEAR);
-  set_int(trail, TRAIL_TIME + 5, BLUR_STEP_LINEAR);
+  set_int(trail, TRAIL_TIME + 3, TRAIL_STEP_LINEAR);
+  set_int(trail, TRAIL_TIME + 5, TRAIL_STEP_LINEAR);
   set_render(*m_pFx, RENDER_ID_BLENDING, 1);
   set_render(*m_pFx, RENDER_ID_DST_BLEND, 0);
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "effects/blur_group.h"
+#include "effects/trail_group.h"
 #include "effects/border_group.h"
 #include "effects/ximage_test_support.h"
 #include "param/param_test_support.h"
@@ -143,8 +143,8 @@ TEST_F(XImageGeometryTest, TimeTrailCopies) {
   set_int(trail, TRAIL_ENABLED, 1);
   set_int(trail, TRAIL_TIME, 1);
   set_int(trail, TRAIL_TIME + 1, 3);
-  set_int(trail, TRAIL_TIME + 3, BLUR_STEP_LINEAR);
-  set_int(trail, TRAIL_TIME + 5, BLUR_STEP_LINEAR);
+  set_int(trail, TRAIL_TIME + 3, TRAIL_STEP_LINEAR);
+  set_int(trail, TRAIL_TIME + 5, TRAIL_STEP_LINEAR);
 
   m_pFx->eval_and_draw(1000, &m_rNoDevices, nullptr);
   const auto& quads = m_pFx->get_quads();
@@ -188,8 +188,8 @@ TEST_F(XImageGeometryTest, TrailSizes) {
   const Case cases[] = {
       {6, 46656, 46656},
       {40, 0, 0},                                          // 40^6 wraps to -198967296
-      {42, 1194064448, size_t{BLUR_MAX_DRAWN_COPIES}},    // wraps back to positive
-      {30, 729000000, size_t{BLUR_MAX_DRAWN_COPIES}},
+      {42, 1194064448, size_t{TRAIL_MAX_DRAWN_COPIES}},    // wraps back to positive
+      {30, 729000000, size_t{TRAIL_MAX_DRAWN_COPIES}},
   };
   ParamGroupC* trail = group(BLUR);
   set_int(trail, TRAIL_ENABLED, 1);
@@ -199,10 +199,10 @@ TEST_F(XImageGeometryTest, TrailSizes) {
       set_int(trail, section, 1);
       set_int(trail, section + 1, c.frames);
     }
-    auto* blur = dynamic_cast<BlurGroupC*>(trail);
-    ASSERT_NE(blur, nullptr);
-    blur->eval(0);
-    ASSERT_EQ(blur->get_copy_count(), c.count);
+    auto* trail_group = dynamic_cast<TrailGroupC*>(trail);
+    ASSERT_NE(trail_group, nullptr);
+    trail_group->eval(0);
+    ASSERT_EQ(trail_group->get_copy_count(), c.count);
     m_pFx->eval_and_draw(0, &m_rNoDevices, nullptr);
     EXPECT_EQ(m_pFx->get_quads().size(), c.quads);
   }
