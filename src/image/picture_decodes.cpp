@@ -6,8 +6,6 @@
 
 namespace {
 
-thread_local PictureDecodesC* t_pCurrent = nullptr;
-
 // Whatever goes wrong in a decode (memory included) shows as a failure: the
 // loader's sequential load then meets it where it would have.
 bool run_decode(const std::function<bool()>& decode) {
@@ -21,10 +19,7 @@ bool run_decode(const std::function<bool()>& decode) {
 }  // namespace
 
 PictureDecodesC::PictureDecodesC(int workers)
-    : m_uMaxWorkers(workers > 0 ? static_cast<size_t>(workers) : std::max(1u, std::thread::hardware_concurrency())),
-      m_pOuter(t_pCurrent) {
-  t_pCurrent = this;
-}
+    : m_uMaxWorkers(workers > 0 ? static_cast<size_t>(workers) : std::max(1u, std::thread::hardware_concurrency())) {}
 
 PictureDecodesC::~PictureDecodesC() {
   finish();
@@ -34,10 +29,7 @@ PictureDecodesC::~PictureDecodesC() {
   }
   m_rQueued.notify_all();
   for (std::thread& worker : m_rWorkers) worker.join();
-  t_pCurrent = m_pOuter;
 }
-
-PictureDecodesC* PictureDecodesC::current() { return t_pCurrent; }
 
 void PictureDecodesC::add(std::function<bool()> decode) {
   {

@@ -1,10 +1,11 @@
 #pragma once
 // Stored pictures of one project load, decoded on worker threads while the
-// load walks on. While a PictureDecodesC lives on a thread, stored-image
-// importers loading on that thread hand it their decode and report their
-// chunk as read; the loader calls finish() before anything uses a picture.
-// A decode that fails would have ended the load at its entry, so the loader
-// then loads again without decoding ahead (see ProductionC).
+// load walks on. The loader offers the pool through its chunk reader
+// (ChunkReaderC::set_background_work); stored-image importers loading
+// through that reader hand it their decode and report their chunk as read.
+// The loader calls finish() before anything uses a picture. A decode that
+// fails would have ended the load at its entry, so the loader then loads
+// again without decoding ahead (see ProductionC).
 //
 // Decodes touch only their own importable: its stored bytes, settings and
 // picture. GL is never involved (textures are made at the first bind).
@@ -15,23 +16,21 @@
 #include <thread>
 #include <vector>
 
-class PictureDecodesC {
+#include "io/background_work.h"
+
+class PictureDecodesC : public BackgroundWorkC {
  public:
-  // Installs itself as this thread's current() until destroyed; `workers`
-  // 0 picks one per processor.
+  // `workers` 0 picks one per processor.
   explicit PictureDecodesC(int workers = 0);
-  ~PictureDecodesC();  // finishes first
+  ~PictureDecodesC() override;  // finishes first
   PictureDecodesC(const PictureDecodesC&) = delete;
   PictureDecodesC& operator=(const PictureDecodesC&) = delete;
 
-  // The decodes of the load running on this thread; null when there is none.
-  static PictureDecodesC* current();
-
   // Runs `decode` on a worker (true when it succeeded).
-  void add(std::function<bool()> decode);
+  void add(std::function<bool()> decode) override;
   // Helps with what is queued, waits for the rest; true when every decode
   // added so far succeeded.
-  bool finish();
+  bool finish() override;
 
  private:
   void work();
@@ -48,5 +47,4 @@ class PictureDecodesC {
   bool m_bClosing = false;
   size_t m_uMaxWorkers;
   std::vector<std::thread> m_rWorkers;
-  PictureDecodesC* m_pOuter;
 };

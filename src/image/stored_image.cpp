@@ -1,8 +1,8 @@
 #include "image/stored_image.h"
 
 #include "image/load_timing.h"
-#include "image/picture_decodes.h"
 #include "image/png_importer_common.h"
+#include "io/background_work.h"
 #include "io/chunk_loop.h"
 #include "io/chunk_reader.h"
 #include "io/chunk_writer.h"
@@ -30,8 +30,8 @@ uint32_t StoredImageC::load_stored(ChunkReaderC* reader, FunctionRefC<uint32_t()
     set_load_failed();
     return STATUS_WRONG_FORMAT;
   }
-  if (PictureDecodesC* decodes = PictureDecodesC::current()) {
-    decodes->add([this] { return timed_decode(); });
+  if (BackgroundWorkC* work = reader->get_background_work()) {
+    work->add([this] { return timed_decode(); });
     return status;
   }
   return timed_decode() ? status : STATUS_WRONG_FORMAT;

@@ -6,8 +6,8 @@
 //   0x3000 v1  uint32 n, then the n stored bytes (only when they decoded)
 // A payload without stored bytes, or whose bytes do not decode, loads as
 // STATUS_WRONG_FORMAT and the importable reports "error loading file".
-// During a project load with PictureDecodesC the decode runs on a worker and
-// its failure is reported there.
+// When the reader offers background work (a project load's decode pool) the
+// decode runs there and its failure is reported there.
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -38,7 +38,7 @@ class StoredImageC : public ImageImportableC, public FileContentC {
   // failed and answers false.
   virtual bool decode() = 0;
   // The payload; `read_settings` runs with the settings chunk open.
-  // Decodes at once, or hands the decode to the load's PictureDecodesC.
+  // Decodes at once, or hands the decode to the reader's background work.
   uint32_t load_stored(ChunkReaderC* reader, FunctionRefC<uint32_t()> read_settings);
   // The payload; `write_settings` writes the inside of the settings chunk.
   uint32_t save_stored(ChunkWriterC* writer, FunctionRefC<void()> write_settings);

@@ -21,6 +21,7 @@
 
 #include "io/status.h"
 
+class BackgroundWorkC;
 class ClassRegistryC;
 
 class ChunkReaderC {
@@ -63,6 +64,11 @@ class ChunkReaderC {
   // Progress of a file load; both are 0 for a memory reader.
   virtual int get_data_size() const;
   virtual int get_position() const;
+
+  // Where the load read through this reader may hand work to run beside it;
+  // null (the default): loaders do their work at once.
+  BackgroundWorkC* get_background_work() const { return m_pBackgroundWork; }
+  void set_background_work(BackgroundWorkC* work) { m_pBackgroundWork = work; }
 
   // Fixed-size destination: stores at most capacity - 1 bytes and a
   // terminator, consuming the whole stored string either way.
@@ -134,6 +140,7 @@ class ChunkReaderC {
   std::vector<FilePatchC> m_rFilePatches;
   std::vector<std::string> m_rErrors;
   ClassRegistryC* m_pContext;
+  BackgroundWorkC* m_pBackgroundWork = nullptr;
 };
 
 class FileChunkReaderC : public ChunkReaderC {

@@ -5,6 +5,7 @@
 
 #include "device/device_driver.h"
 #include "image/picture_decodes.h"
+#include "io/background_work.h"
 #include "io/chunk_loop.h"
 #include "io/chunk_reader.h"
 #include "io/chunk_writer.h"
@@ -109,7 +110,9 @@ uint32_t ProductionC::load_with(ChunkReaderC* reader, uint32_t open_status, bool
   }
   std::optional<PictureDecodesC> decodes;
   if (decode_ahead) decodes.emplace();
+  reader->set_background_work(decodes ? &*decodes : nullptr);
   const uint32_t status = load_project(reader);
+  reader->set_background_work(nullptr);
   if (status == STATUS_LOAD_IN_ORDER) return status;
   for (int i = 0; i < reader->get_error_count(); ++i) m_rLoadErrors.emplace_back(reader->get_error(i));
   if (status_succeeded(status)) return STATUS_OK;
@@ -154,9 +157,8 @@ uint32_t ProductionC::load_project(ChunkReaderC* reader) {
       },
       progress);
   // Pictures decoded ahead are all there before anything can use them.
-  if (PictureDecodesC* decodes = PictureDecodesC::current()) {
-    if (!decodes->finish()) return STATUS_LOAD_IN_ORDER;
-  }
+  BackgroundWorkC* work = reader->get_background_work();
+  if (work && !work->finish()) return STATUS_LOAD_IN_ORDER;
   if (status != STATUS_OK) return status;
 
   // Files may refer to entries further on, so references resolve only now.

@@ -8,17 +8,21 @@
 #include <string>
 #include <vector>
 
+#include "io/background_work.h"
 #include "io/chunk_reader.h"
 #include "io/chunk_writer.h"
 #include "io/status.h"
 #include "plugin/imported_file.h"
 #include "support/byte_builder.h"
 
-inline uint32_t load_from(ImportableC& importable, const std::vector<uint8_t>& chunks) {
+// `work`: the background work the reader offers the loader (none by default).
+inline uint32_t load_from(ImportableC& importable, const std::vector<uint8_t>& chunks,
+                          BackgroundWorkC* work = nullptr) {
   ByteBuilderC inner;
   inner.raw(chunks.data(), chunks.size());
   const std::vector<uint8_t> bytes = ByteBuilderC().signature().chunk(0x7e57, 1, inner).bytes();
   MemoryChunkReaderC reader;
+  reader.set_background_work(work);
   EXPECT_EQ(reader.open_memory(bytes.data(), bytes.size(), PROJECT_SIGNATURE, PROJECT_SIGNATURE_LENGTH), STATUS_OK);
   EXPECT_EQ(reader.begin_chunk(), STATUS_OK);
   const uint32_t status = importable.load(&reader);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -399,6 +400,34 @@ TEST(PngImporterTest, BitsPerPixelByPipeline) {
     PngImportableC png2;
     ASSERT_TRUE(png2.import_file(path.c_str(), nullptr));
     EXPECT_EQ(png2.get_bits_per_pixel(), c.m_i32Png2);
+  }
+}
+
+// A stored picture's decode goes to the background work of the reader it is
+// loaded through, and runs at once when the reader offers none.
+TEST(PngImporterTest, StoredPictureDecodesThroughItsReadersWork) {
+  struct HeldWorkC : BackgroundWorkC {
+    std::vector<std::function<bool()>> m_rJobs;
+    void add(std::function<bool()> job) override { m_rJobs.push_back(std::move(job)); }
+    bool finish() override {
+      bool ok = true;
+      for (auto& job : m_rJobs) ok = job() && ok;
+      m_rJobs.clear();
+      return ok;
+    }
+  };
+  const std::vector<uint8_t> file = read_file(suite_dir() / "basn2c08.png");
+  const std::vector<uint8_t> chunks = stored_picture_chunks("x.png", {file.begin() + 8, file.end()});
+  for (const bool offered : {false, true}) {
+    SCOPED_TRACE(offered);
+    HeldWorkC work;
+    PngImportableC png;
+    EXPECT_EQ(load_from(png, chunks, offered ? &work : nullptr), STATUS_OK);
+    EXPECT_EQ(work.m_rJobs.size(), offered ? 1u : 0u);
+    EXPECT_EQ(png.has_picture(), !offered);
+    EXPECT_TRUE(work.finish());
+    EXPECT_TRUE(png.has_picture());
+    EXPECT_EQ(png.get_width(), 32.0f);
   }
 }
 

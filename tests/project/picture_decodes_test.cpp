@@ -71,23 +71,6 @@ TEST(PictureDecodes, DestroyingWaitsForEveryDecode) {
   EXPECT_EQ(done.load(), 8);
 }
 
-TEST(PictureDecodes, CurrentIsTheInnermostOfThisThread) {
-  EXPECT_EQ(PictureDecodesC::current(), nullptr);
-  {
-    PictureDecodesC outer;
-    EXPECT_EQ(PictureDecodesC::current(), &outer);
-    {
-      PictureDecodesC inner;
-      EXPECT_EQ(PictureDecodesC::current(), &inner);
-      PictureDecodesC* elsewhere = &inner;
-      std::thread([&elsewhere] { elsewhere = PictureDecodesC::current(); }).join();
-      EXPECT_EQ(elsewhere, nullptr);
-    }
-    EXPECT_EQ(PictureDecodesC::current(), &outer);
-  }
-  EXPECT_EQ(PictureDecodesC::current(), nullptr);
-}
-
 std::vector<std::string> g_rBoxes;
 void capture_box(const char* caption, const char* text) { g_rBoxes.push_back(std::string(caption) + "|" + text); }
 
