@@ -21,7 +21,7 @@
 #include "asx/asx_parser.h"
 #include "asx/asx_player_effect.h"
 #include "asx/asx_scene.h"
-#include "device/opengl_device.h"
+#include "opengl/opengl_device.h"
 #include "hidden_gl_device.h"
 #include "param/file_param.h"
 #include "param/param_group.h"

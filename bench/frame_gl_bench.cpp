@@ -9,8 +9,8 @@
 
 #include <vector>
 
-#include "device/opengl_device.h"
 #include "math/crt_random.h"
+#include "opengl/opengl_device.h"
 #include "player/player.h"
 #include "player_frames.h"
 #include "support/quad_effect.h"

@@ -3,9 +3,9 @@
 // to `devices` (which owns it), laid out and viewed at `width` x `height`, in
 // a hidden window. Null when no window could be made (no X server: run under
 // xvfb-run).
-#include "device/opengl_device.h"
-#include "device/opengl_viewport.h"
 #include "math/rect.h"
+#include "opengl/opengl_device.h"
+#include "opengl/opengl_viewport.h"
 #include "plugin/class_key.h"
 #include "timeline/device_list.h"
 

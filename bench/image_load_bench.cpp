@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "device/opengl_device.h"
 #include "image/jpeg_importer.h"
 #include "image/png_importer.h"
+#include "opengl/opengl_device.h"
 #include "plugin/class_registry.h"
 #include "plugin/imported_file.h"
 #include "project/builtin_classes.h"

@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "device/device_driver.h"
-#include "device/display_mode.h"
-#include "device/opengl_device.h"
 #include "device/viewport.h"
+#include "opengl/display_mode.h"
+#include "opengl/opengl_device.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
 #include "player/run_session.h"

@@ -4,11 +4,11 @@
 
 #include "asx/asx_player_effect.h"
 #include "asx/asx_scene.h"
-#include "device/opengl_device.h"
 #include "effects/rotosphere_effect.h"
 #include "effects/ximage_effect.h"
 #include "image/jpeg_importer.h"
 #include "image/png_importer.h"
+#include "opengl/opengl_device.h"
 #include "plugin/class_desc.h"
 #include "plugin/class_registry.h"
 #include "scene/scene_effect.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "device/opengl_device.h"
+#include "opengl/opengl_device.h"
 #include "timeline/composition.h"
 #include "tools/frame_pipeline.h"
 #include "tools/production_source.h"

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "device/opengl_device.h"
+#include "io/whole_file.h"
+#include "opengl/opengl_device.h"
 #include "player/player.h"
 #include "player/run_session.h"
 #include "timeline/composition.h"
-#include "io/whole_file.h"
 #include "tools/play_watch.h"
 #include "tools/preview_controls.h"
 #include "tools/preview_overlay.h"

@@ -1,6 +1,6 @@
 // The off-screen buffer: a frame-buffer object in the device's context with
 // a texture that flush fills.
-#include "device/opengl_buffer.h"
+#include "opengl/opengl_buffer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "device/device_exports.h"
+#include "opengl/device_exports.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "device/opengl_device.h"
+#include "opengl/opengl_device.h"
 
 // The exports are not part of the engine library (only the player links
 // them), so this test compiles them in itself.

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "device/opengl_device.h"
+#include "opengl/opengl_device.h"
 #include "gl_test_support.h"
 
 namespace {

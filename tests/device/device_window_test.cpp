@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "device/display_mode.h"
-#include "device/gl_window.h"
+#include "opengl/display_mode.h"
+#include "opengl/gl_window.h"
 #include "gl_test_support.h"
 #include "platform/debug_output.h"
 #include "platform/environment.h"

@@ -1,4 +1,4 @@
-#include "device/display_mode.h"
+#include "opengl/display_mode.h"
 
 #include <gtest/gtest.h>
 

@@ -10,8 +10,8 @@
 #include <ostream>
 #include <vector>
 
-#include "device/opengl_device.h"
-#include "device/opengl_viewport.h"
+#include "opengl/opengl_device.h"
+#include "opengl/opengl_viewport.h"
 
 struct RgbC {
   int r = 0;

@@ -1,5 +1,5 @@
 // The editor drawing interface, drawn for real.
-#include "device/opengl_gui_draw.h"
+#include "opengl/opengl_gui_draw.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The viewport's scale factors, conversions, scissor boxes and projections.
-#include "device/opengl_viewport.h"
+#include "opengl/opengl_viewport.h"
 
 #include <gtest/gtest.h>
 

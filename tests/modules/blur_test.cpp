@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "device/opengl_device.h"
 #include "io/chunk_reader.h"
 #include "io/chunk_writer.h"
 #include "io/status.h"
 #include "modules/module_frame_support.h"
+#include "opengl/opengl_device.h"
 #include "param/float_param.h"
 #include "param/int_param.h"
 #include "param/param_group.h"

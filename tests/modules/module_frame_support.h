@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "device/opengl_device.h"
+#include "opengl/opengl_device.h"
 #include "player/player.h"
 #include "player/run_session.h"
 #include "plugin/class_desc.h"

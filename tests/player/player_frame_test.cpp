@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "device/opengl_device.h"
+#include "opengl/opengl_device.h"
 #include "player/player.h"
 #include "player/run_session.h"
 #include "support/quad_effect.h"

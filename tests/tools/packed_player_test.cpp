@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "device/opengl_device.h"
+#include "opengl/opengl_device.h"
 #include "plugin/class_desc.h"
 #include "plugin/class_registry.h"
 #include "plugin/plugin_module.h"

@@ -1,4 +1,4 @@
-#include "device/gl_window.h"
+#include "opengl/gl_window.h"
 
 #include <SDL.h>
 

@@ -1,11 +1,11 @@
-#include "device/opengl_buffer.h"
+#include "opengl/opengl_buffer.h"
 
 #include <SDL_opengl.h>
 #include <GL/glu.h>
 
-#include "device/gl_fbo.h"
-#include "device/opengl_device.h"
-#include "device/opengl_viewport.h"
+#include "opengl/gl_fbo.h"
+#include "opengl/opengl_device.h"
+#include "opengl/opengl_viewport.h"
 #include "platform/debug_output.h"
 
 namespace {

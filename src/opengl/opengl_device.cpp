@@ -1,4 +1,4 @@
-#include "device/opengl_device.h"
+#include "opengl/opengl_device.h"
 
 #include <SDL.h>
 #include <SDL_opengl.h>
@@ -10,12 +10,12 @@
 #include <cstring>
 #include <string>
 
-#include "device/display_mode.h"
-#include "device/gl_fbo.h"
-#include "device/gl_window.h"
-#include "device/opengl_buffer.h"
-#include "device/opengl_gui_draw.h"
-#include "device/opengl_viewport.h"
+#include "opengl/display_mode.h"
+#include "opengl/gl_fbo.h"
+#include "opengl/gl_window.h"
+#include "opengl/opengl_buffer.h"
+#include "opengl/opengl_gui_draw.h"
+#include "opengl/opengl_viewport.h"
 #include "platform/debug_output.h"
 #include "platform/message_box.h"
 #include "plugin/builtin_class_info.h"

@@ -1,4 +1,4 @@
-#include "device/opengl_viewport.h"
+#include "opengl/opengl_viewport.h"
 
 #include <SDL_opengl.h>
 

@@ -1,4 +1,4 @@
-#include "device/gl_fbo.h"
+#include "opengl/gl_fbo.h"
 
 #include <SDL.h>
 

@@ -1,4 +1,4 @@
-#include "device/opengl_gui_draw.h"
+#include "opengl/opengl_gui_draw.h"
 
 #include <SDL_opengl.h>
 #include <GL/glu.h>

@@ -1,7 +1,7 @@
 // The player's own module functions; linked into the player executable only.
-#include "device/device_exports.h"
+#include "opengl/device_exports.h"
 
-#include "device/opengl_device.h"
+#include "opengl/opengl_device.h"
 #include "platform/module_export.h"
 
 KALINDRO_MODULE_EXPORT int get_api_version() { return 7; }
