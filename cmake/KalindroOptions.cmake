@@ -29,11 +29,17 @@ if(KALINDRO_FUZZ)
 endif()
 
 # kalindro_folder(name SOURCES ... DEPENDS ...): one engine folder as an object
-# library; the engine archive is assembled from all of them.
+# library (an interface library for a folder of headers only); the engine
+# archive is assembled from all of them.
 set_property(GLOBAL PROPERTY KALINDRO_ENGINE_FOLDERS "")
 function(kalindro_folder name)
   cmake_parse_arguments(KF "" "" "SOURCES;DEPENDS" ${ARGN})
-  add_library(kalindro_${name} OBJECT ${KF_SOURCES})
-  target_link_libraries(kalindro_${name} PUBLIC kalindro_options ${KF_DEPENDS})
+  if(KF_SOURCES)
+    add_library(kalindro_${name} OBJECT ${KF_SOURCES})
+    target_link_libraries(kalindro_${name} PUBLIC kalindro_options ${KF_DEPENDS})
+  else()
+    add_library(kalindro_${name} INTERFACE)
+    target_link_libraries(kalindro_${name} INTERFACE kalindro_options ${KF_DEPENDS})
+  endif()
   set_property(GLOBAL APPEND PROPERTY KALINDRO_ENGINE_FOLDERS kalindro_${name})
 endfunction()
