@@ -29,7 +29,6 @@
 #include "plugin/imported_file.h"
 #include "project/builtin_classes.h"
 #include "project/production.h"
-#include "scene/scene_classes.h"
 #include "timeline/device_list.h"
 #include "tools/description_reader.h"
 #include "tools/scene_import_context.h"
@@ -48,7 +47,6 @@ ClassRegistryC& fuzz_registry() {
     auto* made = new ClassRegistryC();
     if (const char* modules = std::getenv("KALINDRO_FUZZ_MODULES")) made->load_modules(modules);
     register_builtin_classes(*made);
-    register_scene_classes(*made);
     return made;
   }();
   return *registry;

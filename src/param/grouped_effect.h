@@ -25,6 +25,9 @@ class ParameterC;
 
 class GroupedEffectC : public EffectC {
  public:
+  // The get_default_param answer for `role` from the four placement parameters.
+  static ParameterC* pick_default_param(int role, ParameterC* position, ParameterC* rotation, ParameterC* scale,
+                                        ParameterC* pivot);
   ~GroupedEffectC() override;
 
   // Base contents, then each group copies the other's.
@@ -61,9 +64,6 @@ class GroupedEffectC : public EffectC {
   // Sets `param`'s file with this effect's undo recorder lent for the call;
   // nothing without a parameter.
   void set_file_with_undo(FileParamC* param, int32_t time, FileHandleC* file);
-  // The get_default_param answer for `role` from the four placement parameters.
-  static ParameterC* pick_default_param(int role, ParameterC* position, ParameterC* rotation, ParameterC* scale,
-                                        ParameterC* pivot);
 
  private:
   struct GroupSlotC {
