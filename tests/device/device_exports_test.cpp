@@ -8,7 +8,7 @@
 
 // The exports are not part of the engine library (only the player links
 // them), so this test compiles them in itself.
-#include "device/device_exports.cpp"
+#include "opengl/device_exports.cpp"
 
 namespace {
 

@@ -231,10 +231,10 @@ TEST_F(XImageDrawTest, Border) {
   // Two trail copies 20 apart: the newer copy's left border lies on the
   // older copy's picture, and every border is drawn before any picture.
   ParamGroupC* trail = group(BLUR);
-  set_int(trail, TRAIL_ENABLED, 1);
-  set_int(trail, TRAIL_TIME, 1);
-  set_int(trail, TRAIL_TIME + 3, TRAIL_STEP_LINEAR);
-  set_float(trail, TRAIL_TIME + 4, 0);
+  set_int(trail, TRAIL_ID_ENABLED, 1);
+  set_int(trail, TRAIL_ID_TIME, 1);
+  set_int(trail, TRAIL_ID_TIME + 3, TRAIL_STEP_LINEAR);
+  set_float(trail, TRAIL_ID_TIME + 4, 0);
   auto* position = param_of<Vec2ParamC>(group(TRANSFORM), POSITION);
   position->add_flags(PARAM_ANIMATED);
   const Vec2C older = Vec2C{-20, 0} + MIDDLE, newer = MIDDLE;
@@ -300,11 +300,11 @@ TEST_F(XImageDrawTest, TimeTrailOrderAndAlpha) {
     position->set_value(keys[i], &p);
   }
   ParamGroupC* trail = group(BLUR);
-  set_int(trail, TRAIL_ENABLED, 1);
-  set_int(trail, TRAIL_TIME, 1);
-  set_int(trail, TRAIL_TIME + 1, 3);
-  set_int(trail, TRAIL_TIME + 3, TRAIL_STEP_LINEAR);
-  set_int(trail, TRAIL_TIME + 5, TRAIL_STEP_LINEAR);
+  set_int(trail, TRAIL_ID_ENABLED, 1);
+  set_int(trail, TRAIL_ID_TIME, 1);
+  set_int(trail, TRAIL_ID_TIME + 1, 3);
+  set_int(trail, TRAIL_ID_TIME + 3, TRAIL_STEP_LINEAR);
+  set_int(trail, TRAIL_ID_TIME + 5, TRAIL_STEP_LINEAR);
   set_render(*m_pFx, RENDER_ID_BLENDING, 1);
   set_render(*m_pFx, RENDER_ID_DST_BLEND, 0);
 
@@ -328,9 +328,9 @@ TEST_F(XImageDrawTest, TimeTrailOrderAndAlpha) {
 TEST_F(XImageDrawTest, NoVisibleCopyDrawsNothing) {
   show_picture();
   set_int(group(BORDER), 0, 1);
-  set_int(group(BLUR), TRAIL_ENABLED, 1);
-  set_int(group(BLUR), TRAIL_TIME, 1);
-  set_int(group(BLUR), TRAIL_TIME + 1, -2);
+  set_int(group(BLUR), TRAIL_ID_ENABLED, 1);
+  set_int(group(BLUR), TRAIL_ID_TIME, 1);
+  set_int(group(BLUR), TRAIL_ID_TIME + 1, -2);
   const FrameC f = frame(0, {0, 0, 1, 1});
   EXPECT_TRUE(row_is(f, 128, 0, 256, BLUE));
 }

@@ -140,11 +140,11 @@ TEST_F(XImageGeometryTest, TimeTrailCopies) {
   for (int i = 0; i < 3; ++i) position->set_value(times[i], &keys[i]);
   set_color(group(ATTRIBUTES), FILL_COLOR, {1, 0.5f, 0.25f, 0.5f});
   ParamGroupC* trail = group(BLUR);
-  set_int(trail, TRAIL_ENABLED, 1);
-  set_int(trail, TRAIL_TIME, 1);
-  set_int(trail, TRAIL_TIME + 1, 3);
-  set_int(trail, TRAIL_TIME + 3, TRAIL_STEP_LINEAR);
-  set_int(trail, TRAIL_TIME + 5, TRAIL_STEP_LINEAR);
+  set_int(trail, TRAIL_ID_ENABLED, 1);
+  set_int(trail, TRAIL_ID_TIME, 1);
+  set_int(trail, TRAIL_ID_TIME + 1, 3);
+  set_int(trail, TRAIL_ID_TIME + 3, TRAIL_STEP_LINEAR);
+  set_int(trail, TRAIL_ID_TIME + 5, TRAIL_STEP_LINEAR);
 
   m_pFx->eval_and_draw(1000, &m_rNoDevices, nullptr);
   const auto& quads = m_pFx->get_quads();
@@ -167,9 +167,9 @@ TEST_F(XImageGeometryTest, TimeTrailCopies) {
 // Without visible copies nothing is listed and the box stays empty.
 TEST_F(XImageGeometryTest, NoVisibleCopy) {
   ParamGroupC* trail = group(BLUR);
-  set_int(trail, TRAIL_ENABLED, 1);
-  set_int(trail, TRAIL_TIME, 1);
-  set_int(trail, TRAIL_TIME + 1, -3);
+  set_int(trail, TRAIL_ID_ENABLED, 1);
+  set_int(trail, TRAIL_ID_TIME, 1);
+  set_int(trail, TRAIL_ID_TIME + 1, -3);
   m_pFx->eval_and_draw(0, &m_rNoDevices, nullptr);
   EXPECT_TRUE(m_pFx->get_quads().empty());
   EXPECT_GT(m_pFx->get_bounding_box().min.x, m_pFx->get_bounding_box().max.x);
@@ -192,7 +192,7 @@ TEST_F(XImageGeometryTest, TrailSizes) {
       {30, 729000000, size_t{TRAIL_MAX_DRAWN_COPIES}},
   };
   ParamGroupC* trail = group(BLUR);
-  set_int(trail, TRAIL_ENABLED, 1);
+  set_int(trail, TRAIL_ID_ENABLED, 1);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.frames);
     for (int32_t section : {1, 7, 14, 21, 28, 35}) {
@@ -212,7 +212,7 @@ TEST_F(XImageGeometryTest, TrailSizes) {
 // same whenever a frame is drawn: seed 1 gives 41 first, seed 2 gives 45.
 TEST_F(XImageGeometryTest, RandomTrailSeededWithTheFrameTime) {
   ParamGroupC* trail = group(BLUR);
-  set_int(trail, TRAIL_ENABLED, 1);
+  set_int(trail, TRAIL_ID_ENABLED, 1);
   set_int(trail, 14, 1);  // "Move X", random by default
   set_int(trail, 15, 1);
   set_float(trail, 16, 0);
@@ -331,7 +331,7 @@ TEST(XImageStorage, SaveLoadSaveIsByteIdentical) {
   set_render(*fx, RENDER_ID_BLENDING, 1);
   set_int(fx->get_param_group(BORDER), 0, 1);
   set_vec2(fx->get_param_group(BORDER), 6, {-2, 3});
-  set_int(fx->get_param_group(BLUR), TRAIL_ENABLED, 1);
+  set_int(fx->get_param_group(BLUR), TRAIL_ID_ENABLED, 1);
   set_float(fx->get_param_group(BLUR), 10, 45);
 
   const std::vector<uint8_t> bytes = saved_bytes(*fx);

@@ -25,7 +25,7 @@ constexpr int32_t FILL_COLOR = 0, IMAGE_SOURCE = 1, IMAGE_MAPS = 2, SELECTION = 
 // Render-state ids the drawing tests change.
 constexpr int32_t RENDER_ID_BLENDING = 3, RENDER_ID_DST_BLEND = 5, RENDER_ID_CULL_FACE = 45;
 // Motion-trail ids.
-constexpr int32_t TRAIL_ENABLED = 0, TRAIL_TIME = 1;
+constexpr int32_t TRAIL_ID_ENABLED = 0, TRAIL_ID_TIME = 1;
 
 struct EffectDeleterC {
   void operator()(EffectC* e) const { e->release(); }
