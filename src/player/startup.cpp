@@ -110,7 +110,7 @@ void DialogStartupUiC::close_loading_window() { m_rLoadingWindow.quit_and_wait()
 void register_all_classes(ClassRegistryC& registry, const StartupSourcesC& sources, int run_mode) {
   registry.load_modules("plugins");
   // The sound library is part of the engine here: nothing to load or bind.
-  register_builtin_classes(registry);
+  register_engine_classes(registry);
   for (const char* name : EFFECT_MODULES) register_module(registry, name, sources, run_mode);
 }
 

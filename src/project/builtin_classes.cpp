@@ -34,8 +34,8 @@ PluginClass::ClassDescC* const BUILTIN_CLASSES[] = {
 };
 constexpr size_t SCENE_CLASSES_FROM = std::size(BUILTIN_CLASSES) - 3;
 
-void register_from(ClassRegistryC& registry, size_t first) {
-  for (size_t i = first; i < std::size(BUILTIN_CLASSES); ++i) {
+void register_range(ClassRegistryC& registry, size_t first, size_t end) {
+  for (size_t i = first; i < end; ++i) {
     PluginClass::ClassDescC* desc = BUILTIN_CLASSES[i];
     if (registry.find_descriptor(desc->get_class_id()) != desc) registry.add_descriptor(desc);
   }
@@ -43,6 +43,10 @@ void register_from(ClassRegistryC& registry, size_t first) {
 
 }  // namespace
 
-void register_builtin_classes(ClassRegistryC& registry) { register_from(registry, 0); }
+void register_builtin_classes(ClassRegistryC& registry) { register_range(registry, 0, std::size(BUILTIN_CLASSES)); }
 
-void register_scene_classes(ClassRegistryC& registry) { register_from(registry, SCENE_CLASSES_FROM); }
+void register_engine_classes(ClassRegistryC& registry) { register_range(registry, 0, SCENE_CLASSES_FROM); }
+
+void register_scene_classes(ClassRegistryC& registry) {
+  register_range(registry, SCENE_CLASSES_FROM, std::size(BUILTIN_CLASSES));
+}

@@ -93,7 +93,7 @@ const ErrorCaseC ERROR_CASES[] = {
      "/layers/0/time/key: unknown key (expected one of: offset, keys)"},
     // Effects, groups and parameters.
     {R"({"layers": [{"effects": [{"class": "Sampel"}]}]})",
-     "/layers/0/effects/0/class: unknown effect class \"Sampel\" (effect classes: Sample, ASX Player, X-Image, RotoSphere)"},
+     "/layers/0/effects/0/class: unknown effect class \"Sampel\" (effect classes: Sample, ASX Player, X-Image, RotoSphere, Scene Effect)"},
     {R"({"layers": [{"effects": [{"name": "x"}]}]})", "/layers/0/effects/0: missing \"class\""},
     {R"({"layers": [{"effects": [{"class": "Sample", "group_flags": {"Effect": 1}}]}]})",
      "/layers/0/effects/0/group_flags/Effect: effect class \"Sample\" has no group \"Effect\" (groups: Transform, "
