@@ -18,9 +18,9 @@
 #include <memory>
 #include <string>
 
-#include "asx/asx_parser.h"
-#include "asx/asx_player_effect.h"
 #include "asx/asx_scene.h"
+#include "asx_parser/asx_parser.h"
+#include "asx_render/asx_player_effect.h"
 #include "opengl/opengl_device.h"
 #include "hidden_gl_device.h"
 #include "param/file_param.h"

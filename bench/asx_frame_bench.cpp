@@ -19,10 +19,10 @@
 #include <string>
 #include <vector>
 
-#include "asx/asx_player_effect.h"
-#include "asx/asx_render.h"
 #include "asx/asx_scene.h"
 #include "asx/asx_scene_builder.h"
+#include "asx_render/asx_player_effect.h"
+#include "asx_render/asx_render.h"
 #include "opengl/opengl_device.h"
 #include "opengl/opengl_viewport.h"
 #include "hidden_gl_device.h"

@@ -7,11 +7,11 @@
 
 #include <GL/gl.h>
 
-#include "asx/asx_parser.h"
-#include "asx/asx_player_effect.h"
 #include "asx/asx_scene.h"
 #include "asx/asx_stored_form.h"
 #include "asx/asx_tree_places.h"
+#include "asx_parser/asx_parser.h"
+#include "asx_render/asx_player_effect.h"
 #include "image/jpeg_importer.h"
 #include "image/png_decode.h"
 #include "image/png_importer.h"

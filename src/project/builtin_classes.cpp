@@ -2,8 +2,8 @@
 
 #include <iterator>
 
-#include "asx/asx_player_effect.h"
 #include "asx/asx_scene.h"
+#include "asx_render/asx_player_effect.h"
 #include "effects/rotosphere_effect.h"
 #include "effects/ximage_effect.h"
 #include "image/jpeg_importer.h"

@@ -8,8 +8,8 @@
 
 #include <memory>
 
-#include "asx/asx_player_effect.h"
 #include "asx/asx_scene.h"
+#include "asx_render/asx_player_effect.h"
 #include "asx_scene_builder.h"
 #include "device/gl_test_support.h"
 #include "effects/group_test_support.h"

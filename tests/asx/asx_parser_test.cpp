@@ -1,4 +1,4 @@
-#include "asx/asx_parser.h"
+#include "asx_parser/asx_parser.h"
 
 #include <gtest/gtest.h>
 

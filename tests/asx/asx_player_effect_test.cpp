@@ -1,7 +1,7 @@
 // The "ASX Player" effect: descriptor, groups, the worked cases of its
 // frame (scene time, rectangle, aspect, camera choice, exposed groups),
 // chunks, and the border drawn with no camera.
-#include "asx/asx_player_effect.h"
+#include "asx_render/asx_player_effect.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 
 #include "asx/asx_attribute_group.h"
 #include "asx_test_support.h"
+#include "asx_render/asx_render.h"
 #include "param/file_index_map.h"
-#include "asx/asx_render.h"
 #include "asx_draw_support.h"
 #include "effects/border_group.h"
 #include "param/float_param.h"

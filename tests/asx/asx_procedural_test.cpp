@@ -1,6 +1,6 @@
 // The procedural kinds: the factory, settings from custom attributes, the
 // geometry they build, and what they draw under Mesa.
-#include "asx/asx_procedural.h"
+#include "asx_render/asx_procedural.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 
 #include "asx/asx_attribute_group.h"
 #include "asx/asx_object_kinds.h"
-#include "asx/asx_render.h"
+#include "asx_render/asx_render.h"
 #include "asx_draw_support.h"
 #include "effects/gl_state.h"
 #include "image/image_gl_support.h"

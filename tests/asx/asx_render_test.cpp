@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "asx/asx_procedural.h"
-#include "asx/asx_render.h"
+#include "asx_render/asx_procedural.h"
+#include "asx_render/asx_render.h"
 #include "asx_draw_support.h"
 #include "effects/border_group.h"
 #include "image/image_gl_support.h"

@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "asx/asx_render.h"
+#include "asx_render/asx_render.h"
 #include "asx_draw_support.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "asx/asx_object.h"
-#include "asx/asx_parser.h"
+#include "asx_parser/asx_parser.h"
 #include "asx_test_support.h"
 #include "platform/debug_output.h"
 

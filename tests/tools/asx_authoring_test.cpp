@@ -6,20 +6,20 @@
 #include <filesystem>
 #include <string>
 
-#include "asx/asx_player_effect.h"
-#include "asx/asx_render.h"
 #include "asx/asx_scene_builder.h"
+#include "asx_render/asx_player_effect.h"
+#include "asx_render/asx_render.h"
 #include "param/color_param.h"
 #include "param/file_param.h"
 #include "param/float_param.h"
 #include "param/int_param.h"
 #include "param/vector_param.h"
+#include "support/temp_dir.h"
 #include "timeline/composition.h"
 #include "timeline/timeline_layer.h"
 #include "tools/authoring_support.h"
 #include "tools/png_reader.h"
 #include "tools/run_binary.h"
-#include "support/temp_dir.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "asx/asx_camera.h"
 #include "asx/asx_light.h"
 #include "asx/asx_object.h"
-#include "asx/asx_parser_blocks.h"
+#include "asx_parser/asx_parser_blocks.h"
 
 namespace {
 

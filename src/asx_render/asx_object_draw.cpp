@@ -1,7 +1,7 @@
 // The plain object's drawing operations: its vertex array from the mesh.
-#include "asx/asx_draw_context.h"
 #include "asx/asx_object.h"
 #include "asx/asx_scene.h"
+#include "asx_render/asx_draw_context.h"
 
 AsxMeshC* AsxObjectC::get_mesh() const { return get_scene() ? get_scene()->get_mesh(get_mesh_index()) : nullptr; }
 

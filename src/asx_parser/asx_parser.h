@@ -12,8 +12,8 @@
 #include <string>
 #include <unordered_map>
 
-#include "asx/asx_line_reader.h"
 #include "asx/asx_scene.h"
+#include "asx_parser/asx_line_reader.h"
 #include "math/mat4.h"
 #include "math/quaternion.h"
 #include "math/vec.h"

@@ -1,4 +1,4 @@
-#include "asx/asx_line_reader.h"
+#include "asx_parser/asx_line_reader.h"
 
 #include <charconv>
 #include <climits>

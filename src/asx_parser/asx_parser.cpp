@@ -1,4 +1,4 @@
-#include "asx/asx_parser.h"
+#include "asx_parser/asx_parser.h"
 
 #include <cstdio>
 #include <cstring>
@@ -8,7 +8,7 @@
 
 #include "asx/asx_object.h"
 #include "asx/asx_object_kinds.h"
-#include "asx/asx_parser_blocks.h"
+#include "asx_parser/asx_parser_blocks.h"
 #include "math/quaternion.h"
 #include "param/color_param.h"
 #include "param/float_param.h"

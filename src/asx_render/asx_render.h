@@ -7,7 +7,7 @@
 // device brackets all effects of a frame with attribute and matrix pushes).
 #include <cstdint>
 
-#include "asx/asx_draw_context.h"
+#include "asx_render/asx_draw_context.h"
 #include "math/color.h"
 #include "math/rect.h"
 #include "math/vec.h"

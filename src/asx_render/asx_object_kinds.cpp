@@ -1,7 +1,7 @@
 #include "asx/asx_object_kinds.h"
 
 #include "asx/asx_object.h"
-#include "asx/asx_procedural.h"
+#include "asx_render/asx_procedural.h"
 
 AsxObjectC* create_object_of_kind(uint8_t kind) {
   AsxObjectC* object = nullptr;

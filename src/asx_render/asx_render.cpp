@@ -1,4 +1,4 @@
-#include "asx/asx_render.h"
+#include "asx_render/asx_render.h"
 
 #include <GL/gl.h>
 

@@ -1,6 +1,6 @@
 // Settings of the procedural kinds, and the kinds that do not draw sprites:
 // warp, point noise, cross array and texture.
-#include "asx/asx_procedural.h"
+#include "asx_render/asx_procedural.h"
 
 #include <GL/gl.h>
 
@@ -9,8 +9,8 @@
 #include <cmath>
 #include <utility>
 
-#include "asx/asx_draw_context.h"
 #include "asx/asx_mesh.h"
+#include "asx_render/asx_draw_context.h"
 #include "effects/shown_picture.h"
 #include "image/texture_source.h"
 #include "math/crt_random.h"

@@ -6,9 +6,9 @@
 #include <cmath>
 #include <utility>
 
-#include "asx/asx_draw_context.h"
 #include "asx/asx_mesh.h"
-#include "asx/asx_procedural.h"
+#include "asx_render/asx_draw_context.h"
+#include "asx_render/asx_procedural.h"
 #include "effects/shown_picture.h"
 #include "image/texture_source.h"
 #include "math/crt_random.h"

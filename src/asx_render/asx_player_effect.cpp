@@ -1,4 +1,4 @@
-#include "asx/asx_player_effect.h"
+#include "asx_render/asx_player_effect.h"
 
 #include <GL/gl.h>
 
@@ -7,9 +7,9 @@
 #include "asx/asx_attribute_group.h"
 #include "asx/asx_camera.h"
 #include "asx/asx_light.h"
-#include "asx/asx_render.h"
 #include "asx/asx_scene.h"
 #include "asx/asx_time_context.h"
+#include "asx_render/asx_render.h"
 #include "device/device_driver.h"
 #include "device/viewport.h"
 #include "effects/border_group.h"

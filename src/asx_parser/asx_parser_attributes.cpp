@@ -4,7 +4,8 @@
 #include <cmath>
 #include <strings.h>
 
-#include "asx/asx_parser_blocks.h"
+#include "asx/asx_time_context.h"
+#include "asx_parser/asx_parser_blocks.h"
 #include "param/anim_key.h"
 #include "param/anim_track.h"
 #include "param/color_param.h"
@@ -13,9 +14,8 @@
 #include "param/int_param.h"
 #include "platform/debug_output.h"
 #include "platform/message_box.h"
-#include "asx/asx_time_context.h"
-#include "timeline/time_base.h"
 #include "plugin/import_context.h"
+#include "timeline/time_base.h"
 
 namespace {
 

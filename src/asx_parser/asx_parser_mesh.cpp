@@ -4,7 +4,7 @@
 #include "asx/asx_mesh.h"
 #include "asx/asx_morph_track.h"
 #include "asx/asx_object.h"
-#include "asx/asx_parser_blocks.h"
+#include "asx_parser/asx_parser_blocks.h"
 #include "platform/debug_output.h"
 
 namespace {

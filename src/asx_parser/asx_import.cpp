@@ -1,8 +1,8 @@
 #include <vector>
 
-#include "asx/asx_parser.h"
 #include "asx/asx_scene.h"
 #include "asx/asx_stored_form.h"
+#include "asx_parser/asx_parser.h"
 #include "io/status.h"
 #include "io/whole_file.h"
 #include "plugin/import_context.h"

@@ -5,9 +5,9 @@
 #include <memory>
 #include <vector>
 
-#include "asx/asx_parser.h"
 #include "asx/asx_rot_track.h"
 #include "asx/asx_track.h"
+#include "asx_parser/asx_parser.h"
 
 class AsxTrackReaderC {
  public:
