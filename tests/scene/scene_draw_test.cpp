@@ -224,6 +224,43 @@ TEST_F(SceneDrawTest, AnXImageShowsTheLivePictureOfAScene) {
   EXPECT_TRUE(row_is(f, 200, 0, 256, BLACK));
 }
 
+// A picture of scene A that shows, inside A, the picture of scene B of the
+// same texture size: the two would share one pool buffer, and B's update in
+// the middle of A's frame would clear what A had drawn into it. B gets a
+// buffer of its own, so A's green and B's picture both show.
+TEST_F(SceneDrawTest, APictureInsideAnotherOfItsSizeKeepsItsHostsFrame) {
+  SceneFileC a(64, 64);
+  a.composition().set_layout_color({0, 1, 0, 1});
+  auto inner = picture_of(m_rScene.file());
+  const std::unique_ptr<FileHandleC> inner_file = handle_for(inner.get());
+  XImagePtrT shows_b = make_ximage();
+  set_vec2(shows_b->get_param_group(TRANSFORM), POSITION, {48, 48});
+  set_vec2(shows_b->get_param_group(TRANSFORM), SCALE, {0.5f, 0.5f});
+  set_file(*shows_b, IMAGE_SOURCE, inner_file.get());
+  add_layer(a.composition(), shows_b.release());
+
+  auto outer = picture_of(a.file());
+  const std::unique_ptr<FileHandleC> outer_file = handle_for(outer.get());
+  XImagePtrT shows_a = make_ximage();
+  set_vec2(shows_a->get_param_group(TRANSFORM), POSITION, {128, 128});
+  set_vec2(shows_a->get_param_group(TRANSFORM), SCALE, {2, 2});
+  set_file(*shows_a, IMAGE_SOURCE, outer_file.get());
+  add_layer(m_rHost, shows_a.release());
+  inner->initialize(1, &m_rDevices, nullptr);
+  outer->initialize(1, &m_rDevices, nullptr);
+  ASSERT_TRUE(inner->has_picture());
+  ASSERT_TRUE(outer->has_picture());
+
+  // A covers (64, 64)-(192, 192); B's picture its upper right quarter,
+  // (128, 128)-(192, 192), with B's red corner at (128, 128)-(160, 160).
+  const FrameC f = frame(100);
+  EXPECT_TRUE(row_is(f, 80, 68, 188, GREEN));
+  EXPECT_TRUE(row_is(f, 140, 68, 124, GREEN));
+  EXPECT_TRUE(row_is(f, 140, 132, 156, RED));
+  EXPECT_TRUE(row_is(f, 140, 164, 188, BLUE));
+  EXPECT_TRUE(row_is(f, 175, 132, 188, BLUE));
+}
+
 // A scene that shows itself, straight or through another scene or its own
 // picture, is drawn down to the nesting limit and the frame ends.
 TEST_F(SceneDrawTest, ASceneEmbeddingItselfEndsAtTheNestingLimit) {
