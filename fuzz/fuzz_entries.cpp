@@ -172,7 +172,13 @@ void walk_scene(const AsxSceneC& scene) {
     for (int i = 0; i < node->get_file_ref_count(); ++i) {
       if (const FileHandleC* file = node->get_file_ref(i)) sum = sum + file->is_folder();
     }
-    if (followed++ < 64) sum = sum + static_cast<uintptr_t>(node->get_world_offset(scene.get_node_names(), 0).x);
+    if (followed++ < 64) {
+      // The offset's bits, so any float (negative, huge, NaN) counts.
+      const float x = node->get_world_offset(scene.get_node_names(), 0).x;
+      uint32_t bits = 0;
+      std::memcpy(&bits, &x, sizeof bits);
+      sum = sum + bits;
+    }
     for (int i = 0; i < node->get_child_count(); ++i) stack.emplace_back(node->get_child(i), depth + 1);
   }
   for (int i = 0; i < scene.get_reference_file_count(); ++i) {
