@@ -14,12 +14,12 @@
 // 1 "Attributes" 0x3000, 2 "Render" 0x4000, 3 "Effect" 0x5000.
 #include <cstdint>
 
+#include "effects/placement_params.h"
 #include "math/affine2.h"
 #include "math/color.h"
 #include "math/placed_quad.h"
 #include "math/rect.h"
 #include "math/vec.h"
-#include "effects/placement_params.h"
 #include "param/grouped_effect.h"
 #include "plugin/builtin_class_info.h"
 #include "plugin/class_desc.h"

@@ -8,10 +8,10 @@
 
 #include "device/device_driver.h"
 #include "device/viewport.h"
-#include "effects/trail_group.h"
 #include "effects/border_group.h"
 #include "effects/render_group.h"
 #include "effects/shown_picture.h"
+#include "effects/trail_group.h"
 #include "image/image_maps.h"
 #include "image/texture_pipeline.h"
 #include "image/texture_source.h"

@@ -15,12 +15,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "effects/placement_params.h"
 #include "math/affine2.h"
 #include "math/color.h"
 #include "math/placed_quad.h"
 #include "math/rect.h"
 #include "math/vec.h"
-#include "effects/placement_params.h"
 #include "param/grouped_effect.h"
 #include "plugin/class_desc.h"
 

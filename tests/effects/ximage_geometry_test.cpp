@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "effects/trail_group.h"
 #include "effects/border_group.h"
+#include "effects/trail_group.h"
 #include "effects/ximage_test_support.h"
 #include "param/param_test_support.h"
 #include "plugin/builtin_class_info.h"

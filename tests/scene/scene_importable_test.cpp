@@ -7,8 +7,8 @@
 
 #include "param/file_param.h"
 #include "plugin/class_registry.h"
-#include "project/production.h"
 #include "project/builtin_classes.h"
+#include "project/production.h"
 #include "scene/scene_effect.h"
 #include "scene/scene_test_support.h"
 #include "support/sample_production.h"

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
-#include "support/byte_builder.h"
 #include "project/builtin_classes.h"
+#include "support/byte_builder.h"
 #include "support/sample_production.h"
 #include "support/temp_dir.h"
 #include "tools/authoring_support.h"
