@@ -54,6 +54,15 @@ SceneEffectC* scene_effect(FileHandleC* file, Vec2C position, Vec2C scale, int32
   return e;
 }
 
+// An X-Image showing `file`, placed at `position` and scaled by `scale`.
+XImagePtrT image_showing(FileHandleC* file, Vec2C position, Vec2C scale = {1, 1}) {
+  XImagePtrT image = make_ximage();
+  set_vec2(image->get_param_group(TRANSFORM), POSITION, position);
+  set_vec2(image->get_param_group(TRANSFORM), SCALE, scale);
+  set_file(*image, IMAGE_SOURCE, file);
+  return image;
+}
+
 // A quad that notes the deepest nesting it was drawn at.
 class DepthProbeC : public QuadEffectC {
  public:
@@ -194,9 +203,7 @@ TEST_F(SceneDrawTest, AnXImageShowsTheLivePictureOfAScene) {
   add_layer(m_rScene.composition(), quad({0, 0}, {64, 64}, {0, 1, 0, 1}), 500, 1000);
   auto picture = picture_of(m_rScene.file());
   const std::unique_ptr<FileHandleC> picture_file = handle_for(picture.get());
-  XImagePtrT image = make_ximage();
-  set_vec2(image->get_param_group(TRANSFORM), POSITION, {128, 128});
-  set_file(*image, IMAGE_SOURCE, picture_file.get());
+  XImagePtrT image = image_showing(picture_file.get(), {128, 128});
   picture->initialize(1, &m_rDevices, nullptr);
   ASSERT_TRUE(picture->has_picture());
 
@@ -233,19 +240,11 @@ TEST_F(SceneDrawTest, APictureInsideAnotherOfItsSizeKeepsItsHostsFrame) {
   a.composition().set_layout_color({0, 1, 0, 1});
   auto inner = picture_of(m_rScene.file());
   const std::unique_ptr<FileHandleC> inner_file = handle_for(inner.get());
-  XImagePtrT shows_b = make_ximage();
-  set_vec2(shows_b->get_param_group(TRANSFORM), POSITION, {48, 48});
-  set_vec2(shows_b->get_param_group(TRANSFORM), SCALE, {0.5f, 0.5f});
-  set_file(*shows_b, IMAGE_SOURCE, inner_file.get());
-  add_layer(a.composition(), shows_b.release());
+  add_layer(a.composition(), image_showing(inner_file.get(), {48, 48}, {0.5f, 0.5f}).release());
 
   auto outer = picture_of(a.file());
   const std::unique_ptr<FileHandleC> outer_file = handle_for(outer.get());
-  XImagePtrT shows_a = make_ximage();
-  set_vec2(shows_a->get_param_group(TRANSFORM), POSITION, {128, 128});
-  set_vec2(shows_a->get_param_group(TRANSFORM), SCALE, {2, 2});
-  set_file(*shows_a, IMAGE_SOURCE, outer_file.get());
-  add_layer(m_rHost, shows_a.release());
+  add_layer(m_rHost, image_showing(outer_file.get(), {128, 128}, {2, 2}).release());
   inner->initialize(1, &m_rDevices, nullptr);
   outer->initialize(1, &m_rDevices, nullptr);
   ASSERT_TRUE(inner->has_picture());
@@ -292,11 +291,7 @@ TEST_F(SceneDrawTest, ASceneEmbeddingItselfEndsAtTheNestingLimit) {
       case WayE::PICTURE_OF_ANOTHER: {
         picture->set_scene_file(c.m_eWay == WayE::OWN_PICTURE ? a.file() : b.file());
         if (c.m_eWay == WayE::PICTURE_OF_ANOTHER) add_layer(b.composition(), scene_effect(a.file(), {32, 32}, {1, 1}));
-        XImagePtrT image = make_ximage();
-        set_vec2(image->get_param_group(TRANSFORM), POSITION, {48, 48});
-        set_vec2(image->get_param_group(TRANSFORM), SCALE, {0.5f, 0.5f});
-        set_file(*image, IMAGE_SOURCE, picture_file.get());
-        add_layer(a.composition(), image.release());
+        add_layer(a.composition(), image_showing(picture_file.get(), {48, 48}, {0.5f, 0.5f}).release());
         picture->initialize(1, &m_rDevices, nullptr);
         break;
       }
