@@ -43,3 +43,13 @@ function(kalindro_folder name)
   endif()
   set_property(GLOBAL APPEND PROPERTY KALINDRO_ENGINE_FOLDERS kalindro_${name})
 endfunction()
+
+# kalindro_tool_folder(name SOURCES ... DEPENDS ...): one folder above the
+# engine, used by the command-line tool, as a static library kalindro_<name>.
+# DEPENDS names what it may use (kalindro_engine for the whole engine);
+# scripts/check-layers holds its includes to that.
+function(kalindro_tool_folder name)
+  cmake_parse_arguments(KF "" "" "SOURCES;DEPENDS" ${ARGN})
+  add_library(kalindro_${name} STATIC ${KF_SOURCES})
+  target_link_libraries(kalindro_${name} PUBLIC kalindro_options ${KF_DEPENDS})
+endfunction()

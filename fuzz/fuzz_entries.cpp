@@ -1,17 +1,19 @@
 #include "fuzz_entries.h"
 
+#include <GL/gl.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
-
-#include <GL/gl.h>
 
 #include "asx/asx_scene.h"
 #include "asx/asx_stored_form.h"
 #include "asx/asx_tree_places.h"
 #include "asx_parser/asx_parser.h"
 #include "asx_render/asx_player_effect.h"
+#include "authoring/description_reader.h"
+#include "authoring/scene_import_context.h"
 #include "image/jpeg_importer.h"
 #include "image/png_decode.h"
 #include "image/png_importer.h"
@@ -30,8 +32,6 @@
 #include "project/builtin_classes.h"
 #include "project/production.h"
 #include "timeline/device_list.h"
-#include "tools/description_reader.h"
-#include "tools/scene_import_context.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/png_writer.h"
+#include "frame_output/png_writer.h"
 
 namespace {
 

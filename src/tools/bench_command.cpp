@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "authoring/song_time.h"
 #include "device/device_driver.h"
 #include "image/load_timing.h"
 #include "platform/clock.h"
@@ -20,7 +21,6 @@
 #include "timeline/effect.h"
 #include "timeline/timeline_layer.h"
 #include "tools/production_source.h"
-#include "tools/song_time.h"
 #include "tools/tool_options.h"
 
 namespace {

@@ -9,14 +9,15 @@
 
 #include "audio/music_samples.h"
 #include "audio/sound_library.h"
+#include "authoring/song_time.h"
+#include "frame_output/frame_pipeline.h"
+#include "frame_output/video_file.h"
 #include "io/whole_file.h"
 #include "timeline/composition.h"
 #include "tools/frame_drawer.h"
-#include "tools/frame_pipeline.h"
+#include "tools/production_source.h"
 #include "tools/progress.h"
-#include "tools/song_time.h"
 #include "tools/tool_options.h"
-#include "tools/video_file.h"
 
 namespace {
 

@@ -8,12 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "authoring/description_reader.h"
+#include "authoring/description_writer.h"
 #include "io/whole_file.h"
 #include "platform/message_box.h"
 #include "plugin/class_registry.h"
 #include "project/production.h"
-#include "tools/description_reader.h"
-#include "tools/description_writer.h"
+#include "tools/production_source.h"
 #include "tools/progress.h"
 #include "tools/tool_options.h"
 

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <utility>
 
+#include "frame_output/frame_pipeline.h"
 #include "opengl/opengl_device.h"
 #include "timeline/composition.h"
-#include "tools/frame_pipeline.h"
 #include "tools/production_source.h"
 #include "tools/progress.h"
 #include "tools/tool_options.h"

@@ -4,14 +4,14 @@
 #include <memory>
 #include <string>
 
+#include "authoring/project_json.h"
+#include "authoring/project_printer.h"
+#include "authoring/song_time.h"
 #include "platform/message_box.h"
 #include "plugin/class_registry.h"
 #include "project/production.h"
 #include "timeline/composition.h"
-#include "tools/project_json.h"
 #include "tools/production_source.h"
-#include "tools/project_printer.h"
-#include "tools/song_time.h"
 #include "tools/tool_options.h"
 
 namespace {

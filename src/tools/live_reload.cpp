@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "authoring/description_reader.h"
 #include "platform/clock.h"
 #include "plugin/imported_file.h"
 #include "project/production.h"
-#include "tools/description_reader.h"
 #include "tools/production_source.h"
 
 namespace fs = std::filesystem;

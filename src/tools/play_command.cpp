@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "authoring/song_time.h"
 #include "io/whole_file.h"
 #include "opengl/opengl_device.h"
 #include "player/player.h"
@@ -19,7 +20,6 @@
 #include "tools/preview_controls.h"
 #include "tools/preview_overlay.h"
 #include "tools/production_source.h"
-#include "tools/song_time.h"
 #include "tools/tool_options.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include "platform/clock.h"
 #include "player/player.h"
 #include "project/production.h"
+#include "tools/production_source.h"
 #include "tools/tool_options.h"
 
 PlayWatchC::PlayWatchC(PlayerC& player, RunSessionC& session, std::string source, std::vector<uint8_t>& music,

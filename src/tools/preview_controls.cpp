@@ -5,9 +5,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "authoring/song_time.h"
 #include "player/player.h"
 #include "timeline/composition.h"
-#include "tools/song_time.h"
 
 namespace {
 

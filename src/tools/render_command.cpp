@@ -10,12 +10,12 @@
 #include <utility>
 #include <vector>
 
+#include "authoring/song_time.h"
+#include "frame_output/frame_pipeline.h"
+#include "frame_output/png_writer.h"
 #include "timeline/composition.h"
 #include "tools/frame_drawer.h"
-#include "tools/frame_pipeline.h"
-#include "tools/png_writer.h"
 #include "tools/progress.h"
-#include "tools/song_time.h"
 #include "tools/tool_options.h"
 
 namespace {

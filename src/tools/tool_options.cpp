@@ -6,11 +6,8 @@
 #include <filesystem>
 #include <limits>
 
-#include "platform/message_box.h"
-#include "plugin/class_registry.h"
-#include "project/builtin_classes.h"
-#include "tools/frame_rate.h"
-#include "tools/song_time.h"
+#include "authoring/frame_rate.h"
+#include "authoring/song_time.h"
 
 namespace {
 
@@ -23,8 +20,6 @@ bool parse_positive_int(const std::string& text, int& value) {
   value = static_cast<int>(v);
   return true;
 }
-
-void box_to_stderr(const char* caption, const char* text) { std::fprintf(stderr, "%s: %s\n", caption, text); }
 
 }  // namespace
 
@@ -97,34 +92,4 @@ int32_t resolve_time(const SongClockC& clock, const std::string& option, const s
   const std::string problem = clock.to_ticks(text, ticks);
   if (!problem.empty()) throw CLI::ValidationError(option, problem);
   return ticks;
-}
-
-std::string find_project_music(const std::string& project, const std::string& stored) {
-  if (stored.empty()) return "";
-  std::error_code ec;
-  if (std::filesystem::exists(stored, ec)) return stored;
-  const std::filesystem::path beside = std::filesystem::path(project).parent_path() / stored;
-  return std::filesystem::exists(beside, ec) ? beside.string() : "";
-}
-
-void print_boxes_to_stderr() { set_message_sink(box_to_stderr); }
-
-bool register_tool_classes(ClassRegistryC& registry, const std::string& modules_dir, const char* tool,
-                           RegisterClassesT register_classes) {
-  if (!modules_dir.empty()) {
-    std::error_code ec;
-    if (!std::filesystem::is_directory(modules_dir, ec)) {
-      std::fprintf(stderr, "kalindro %s: no module folder \"%s\"\n", tool, modules_dir.c_str());
-      return false;
-    }
-    registry.load_modules(modules_dir.c_str());
-  }
-  if (!register_classes) {
-    register_builtin_classes(registry);
-    return true;
-  }
-  register_classes(registry);
-  // A host's own set still needs these for projects holding scenes.
-  register_scene_classes(registry);
-  return true;
 }

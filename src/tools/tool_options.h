@@ -1,12 +1,10 @@
 #pragma once
-// What the subcommands share: checks of option values, the options several
-// of them take (--modules, times), song times resolved once the project is
-// loaded, class registration, and message boxes printed on stderr.
+// What the subcommands share on their command lines: checks of option
+// values, the options several of them take (--modules, times), and song times
+// resolved once the project is loaded.
 #include <CLI/CLI.hpp>
 #include <cstdint>
 #include <string>
-
-#include "tools/command.h"
 
 class SongClockC;
 
@@ -31,17 +29,3 @@ const char* time_forms_help();
 // The ticks of `text`, given to `option`; throws CLI::ValidationError (exit
 // 2) naming the option and the problem.
 int32_t resolve_time(const SongClockC& clock, const std::string& option, const std::string& text);
-
-// The classes a tool knows: the effect modules of `modules_dir` (none when
-// empty) first, as the player registers them, then what `register_classes`
-// adds (the built-in classes when null). False, after a message on stderr
-// naming `tool`, when the folder does not exist.
-bool register_tool_classes(ClassRegistryC& registry, const std::string& modules_dir, const char* tool,
-                           RegisterClassesT register_classes = nullptr);
-// Where the project's music is, for the tools that play or write it: its
-// stored path as the player opens it, else that path beside the project
-// file; "" when it has none or neither exists.
-std::string find_project_music(const std::string& project, const std::string& stored);
-// Installs a message sink that prints boxes as "Caption: text" on stderr, so
-// command-line runs never open a window for them.
-void print_boxes_to_stderr();

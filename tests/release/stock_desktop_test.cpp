@@ -16,9 +16,9 @@
 #include <tuple>
 #include <vector>
 
+#include "frame_output/png_writer.h"
 #include "support/temp_dir.h"
 #include "support/x_window.h"
-#include "tools/png_writer.h"
 #include "tools/run_binary.h"
 
 namespace {

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "authoring/description_reader.h"
+#include "authoring/description_writer.h"
 #include "plugin/class_registry.h"
 #include "project/builtin_classes.h"
 #include "project/production.h"
 #include "support/sample_production.h"
 #include "support/temp_dir.h"
-#include "tools/description_reader.h"
-#include "tools/description_writer.h"
 
 inline std::filesystem::path test_data_dir() { return KALINDRO_TEST_DATA_DIR; }
 

@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "authoring/description_format.h"
 #include "support/temp_dir.h"
-#include "tools/description_format.h"
 #include "tools/run_binary.h"
 
 namespace {

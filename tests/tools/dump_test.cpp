@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "authoring/description_format.h"
 #include "io/chunk_loop.h"
 #include "io/chunk_reader.h"
 #include "io/chunk_writer.h"
 #include "tools/authoring_support.h"
-#include "tools/description_format.h"
 #include "tools/run_binary.h"
 #include "tools/tool_app.h"
 

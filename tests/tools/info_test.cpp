@@ -1,17 +1,16 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
+#include "authoring/project_json.h"
+#include "authoring/project_printer.h"
 #include "project/builtin_classes.h"
 #include "support/byte_builder.h"
 #include "support/sample_production.h"
 #include "support/temp_dir.h"
 #include "tools/authoring_support.h"
-#include "tools/project_json.h"
-#include "tools/project_printer.h"
 #include "tools/run_binary.h"
 
 namespace {

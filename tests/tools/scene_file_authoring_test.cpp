@@ -13,6 +13,9 @@
 #include "asx/asx_object.h"
 #include "asx/asx_scene.h"
 #include "asx/asx_stored_form.h"
+#include "authoring/project_json.h"
+#include "authoring/project_printer.h"
+#include "authoring/scene_import_context.h"
 #include "param/file_index_map.h"
 #include "param/file_param.h"
 #include "param/param_group.h"
@@ -22,10 +25,7 @@
 #include "timeline/effect.h"
 #include "timeline/timeline_layer.h"
 #include "tools/authoring_support.h"
-#include "tools/project_json.h"
-#include "tools/project_printer.h"
 #include "tools/run_binary.h"
-#include "tools/scene_import_context.h"
 
 namespace fs = std::filesystem;
 

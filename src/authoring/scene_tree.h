@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "tools/description_format.h"
+#include "authoring/description_format.h"
 
 class AsxSceneC;
 class CompositionC;

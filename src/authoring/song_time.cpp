@@ -1,4 +1,4 @@
-#include "tools/song_time.h"
+#include "authoring/song_time.h"
 
 #include <algorithm>
 #include <charconv>

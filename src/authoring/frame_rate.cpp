@@ -1,4 +1,4 @@
-#include "tools/frame_rate.h"
+#include "authoring/frame_rate.h"
 
 #include <algorithm>
 #include <charconv>

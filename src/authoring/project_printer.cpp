@@ -1,10 +1,10 @@
-#include "tools/project_printer.h"
+#include "authoring/project_printer.h"
 
 #include <cstdlib>
 #include <string>
 
-#include "tools/project_json.h"
-#include "tools/scene_tree.h"
+#include "authoring/project_json.h"
+#include "authoring/scene_tree.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tools/scene_import_context.h"
+#include "authoring/scene_import_context.h"
 
 #include <strings.h>
 
@@ -6,11 +6,11 @@
 #include <memory>
 #include <utility>
 
+#include "authoring/description_format.h"
 #include "plugin/class_registry.h"
 #include "plugin/file_content.h"
 #include "plugin/imported_file.h"
 #include "project/production.h"
-#include "tools/description_format.h"
 
 namespace fs = std::filesystem;
 

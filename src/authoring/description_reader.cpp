@@ -1,4 +1,4 @@
-#include "tools/description_reader.h"
+#include "authoring/description_reader.h"
 
 #include <algorithm>
 #include <fstream>
@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "asx/asx_scene.h"
+#include "authoring/param_reader.h"
+#include "authoring/scene_import_context.h"
+#include "authoring/song_time.h"
 #include "device/device_driver.h"
 #include "image/image_importable.h"
 #include "param/file_index_map.h"
@@ -26,9 +29,6 @@
 #include "timeline/time_base.h"
 #include "timeline/time_key.h"
 #include "timeline/timeline_layer.h"
-#include "tools/param_reader.h"
-#include "tools/scene_import_context.h"
-#include "tools/song_time.h"
 
 namespace fs = std::filesystem;
 

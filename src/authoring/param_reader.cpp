@@ -1,10 +1,11 @@
-#include "tools/param_reader.h"
+#include "authoring/param_reader.h"
 
 #include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "authoring/description_format.h"
 #include "math/color.h"
 #include "math/vec.h"
 #include "param/anim_key.h"
@@ -16,7 +17,6 @@
 #include "param/text_param.h"
 #include "param/vector_param.h"
 #include "plugin/imported_file.h"
-#include "tools/description_format.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // A loaded production as JSON for scripts: the tree `kalindro info` prints
 // (project_printer.h), with numbers as numbers, flags and class identifiers
 // as "0x%08x" texts and each time segment as its offset and active spans.
-#include "tools/description_format.h"
+#include "authoring/description_format.h"
 
 class CompositionC;
 class ProductionC;

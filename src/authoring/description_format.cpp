@@ -1,4 +1,4 @@
-#include "tools/description_format.h"
+#include "authoring/description_format.h"
 
 #include <algorithm>
 #include <cctype>
@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 
+#include "authoring/song_time.h"
 #include "image/texture_pipeline.h"
 #include "param/anim_key.h"
 #include "param/anim_track.h"
@@ -15,7 +16,6 @@
 #include "param/parameter.h"
 #include "plugin/class_desc.h"
 #include "plugin/class_registry.h"
-#include "tools/song_time.h"
 
 std::string pointer_key(const std::string& key) {
   std::string out;

@@ -1,4 +1,4 @@
-#include "tools/description_writer.h"
+#include "authoring/description_writer.h"
 
 #include <cstring>
 #include <memory>
@@ -6,6 +6,7 @@
 
 #include "asx/asx_scene.h"
 #include "asx/asx_stored_form.h"
+#include "authoring/param_writer.h"
 #include "device/device_driver.h"
 #include "image/image_importable.h"
 #include "io/whole_file.h"
@@ -25,7 +26,6 @@
 #include "timeline/effect.h"
 #include "timeline/time_key.h"
 #include "timeline/timeline_layer.h"
-#include "tools/param_writer.h"
 
 namespace fs = std::filesystem;
 

@@ -1,4 +1,4 @@
-#include "tools/param_writer.h"
+#include "authoring/param_writer.h"
 
 #include <cstring>
 #include <string>

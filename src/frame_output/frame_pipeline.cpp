@@ -1,4 +1,4 @@
-#include "tools/frame_pipeline.h"
+#include "frame_output/frame_pipeline.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "tools/video_file.h"
+#include "frame_output/video_file.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -22,8 +22,8 @@ extern "C" {
 #include <cstring>
 #include <filesystem>
 
+#include "frame_output/frame_pipeline.h"
 #include "platform/debug_output.h"
-#include "tools/frame_pipeline.h"
 
 namespace {
 

@@ -1,6 +1,8 @@
-#include "tools/project_json.h"
+#include "authoring/project_json.h"
 
 #include "asx/asx_scene.h"
+#include "authoring/scene_tree.h"
+#include "authoring/song_time.h"
 #include "device/device_driver.h"
 #include "param/anim_track.h"
 #include "param/color_param.h"
@@ -20,8 +22,6 @@
 #include "timeline/device_list.h"
 #include "timeline/effect.h"
 #include "timeline/timeline_layer.h"
-#include "tools/scene_tree.h"
-#include "tools/song_time.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <string>
 
-#include "tools/description_format.h"
+#include "authoring/description_format.h"
 
 class ProductionC;
 

@@ -1,4 +1,4 @@
-#include "tools/scene_tree.h"
+#include "authoring/scene_tree.h"
 
 #include "asx/asx_camera.h"
 #include "asx/asx_light.h"

@@ -5,7 +5,7 @@
 // parameter exactly.
 #include <functional>
 
-#include "tools/description_format.h"
+#include "authoring/description_format.h"
 
 class FileHandleC;
 class ParameterC;

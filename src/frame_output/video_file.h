@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "tools/frame_rate.h"
+#include "authoring/frame_rate.h"
 
 struct FrameC;
 

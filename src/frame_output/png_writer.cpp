@@ -1,4 +1,4 @@
-#include "tools/png_writer.h"
+#include "frame_output/png_writer.h"
 
 #include <png.h>
 

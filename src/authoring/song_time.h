@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "authoring/frame_rate.h"
 #include "timeline/composition.h"
-#include "tools/frame_rate.h"
 
 class SongClockC {
  public:

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/description_format.h"
+#include "authoring/description_format.h"
 
 class ProductionC;
 

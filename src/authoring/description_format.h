@@ -6,12 +6,11 @@
 // names of modes and options, and references to classes of the registry.
 #include <cstddef>
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "plugin/class_key.h"
 
