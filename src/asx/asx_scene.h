@@ -48,11 +48,10 @@ class AsxSceneC : public ImportableC {
   uint32_t load(ChunkReaderC* reader) override;
 
   const char* get_file_name() const override { return m_sPath.c_str(); }
-  // Parses the scene file at `path`; `context` is the ImportContextC of the
-  // production it goes into (its textures, timing and re-import answer;
-  // null: none). False, with the scene
-  // unchanged, when the file cannot be read.
-  bool import_file(const char* path, void* context) override;
+  // Parses the scene file at `path` into the production of the options'
+  // context (its textures, timing and re-import answer; none without one).
+  // False, with the scene unchanged, when the file cannot be read.
+  bool import_file(const char* path, const ImportOptionsC& options) override;
   bool create_new(void*) override { return false; }
   void initialize(int, DeviceListC*, TimeBaseC*) override {}
   // Built on first request after each import: per node in pre-order its own

@@ -7,8 +7,8 @@
 #include "io/whole_file.h"
 #include "plugin/import_context.h"
 
-bool AsxSceneC::import_file(const char* path, void* context) {
-  auto* import_context = static_cast<ImportContextC*>(context);
+bool AsxSceneC::import_file(const char* path, const ImportOptionsC& options) {
+  ImportContextC* import_context = options.m_pContext;
   if (asx_is_stored_file(path)) {
     // A stored scene comes back exactly as it was saved: its own node
     // numbers and the custom attributes it carries.

@@ -452,11 +452,12 @@ class BuilderC {
     auto* scene = dynamic_cast<AsxSceneC*>(importable.get());
     if (scene) {
       m_rContext.set_scene_file(source);
-      if (!scene->import_file(source.string().c_str(), static_cast<ImportContextC*>(&m_rContext)))
+      if (!scene->import_file(source.string().c_str(), {.m_pContext = &m_rContext}))
         file_place.fail("the importer could not read \"" + source.string() + "\"");
       for (const std::string& problem : m_rContext.take_problems()) warn(file_place, problem);
       for (const auto& reference : m_rContext.take_references()) m_vReferences.push_back({reference, file_place});
-    } else if (!importable->import_file(source.string().c_str(), with_settings ? &settings : nullptr)) {
+    } else if (!importable->import_file(source.string().c_str(),
+                                        {.m_pImageSettings = with_settings ? &settings : nullptr})) {
       file_place.fail("the importer could not read \"" + source.string() + "\"");
     }
     if (auto* content = dynamic_cast<FileContentC*>(importable.get())) {

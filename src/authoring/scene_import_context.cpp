@@ -122,7 +122,7 @@ FileHandleC* ToolImportContextC::import_new(const std::string& path, ClassFamily
   auto* importable = dynamic_cast<ImportableC*>(made.get());
   if (!importable || !(importable->get_family_id() == family))
     return problem("\"" + found.string() + "\" is not imported as a picture");
-  if (!importable->import_file(found.string().c_str(), nullptr))
+  if (!importable->import_file(found.string().c_str(), {}))
     return problem("the importer could not read \"" + found.string() + "\"");
   // Stored as a file entry of the description would name it.
   if (auto* content = dynamic_cast<FileContentC*>(importable)) {

@@ -64,8 +64,8 @@ class ImageImportableC : public ImportableC, public TextureSourceC {
   // Plain pipeline: deletes the texture, keeps the pixels.
   virtual void release_texture(int unused);
 
-  // The settings import_file takes (an ImageSettingsC), as the importer
-  // holds them; null for importers without settings.
+  // The image settings import_file takes, as the importer holds them; null
+  // for importers without settings.
   virtual const ImageSettingsC* get_import_settings() const { return nullptr; }
 
   // Bytes behind get_data() (0 once they are gone).

@@ -83,10 +83,9 @@ uint32_t JpgImportableC::save(ChunkWriterC* writer) {
   });
 }
 
-bool JpgImportableC::import_file(const char* path, void* settings) {
+bool JpgImportableC::import_file(const char* path, const ImportOptionsC& options) {
   if (!read_stored(path, png_read_whole_file)) return false;
-  if (settings != nullptr) {
-    const auto* chosen = static_cast<const ImageSettingsC*>(settings);
+  if (const ImageSettingsC* chosen = options.m_pImageSettings) {
     m_rSettings.m_i32MipmapMode = chosen->m_i32MipmapMode;
     m_rSettings.m_i32TransparencyMode = chosen->m_i32TransparencyMode;
     m_rSettings.m_ui8StencilRed = chosen->m_ui8StencilRed;
@@ -145,7 +144,7 @@ uint32_t JpgJp2ImportableC::save(ChunkWriterC* writer) {
   return save_stored(writer, [&] { writer->write_u8(m_bLoaded ? 1 : 0); });
 }
 
-bool JpgJp2ImportableC::import_file(const char* path, void*) {
+bool JpgJp2ImportableC::import_file(const char* path, const ImportOptionsC&) {
   delete_texture();
   return read_stored(path, png_read_whole_file) && decode();
 }

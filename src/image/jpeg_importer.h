@@ -21,9 +21,9 @@ class JpgImportableC : public StoredImageC {
   uint32_t save(ChunkWriterC* writer) override;
   uint32_t load(ChunkReaderC* reader) override;
 
-  // Reads a JPEG file from disk; `settings` is an ImageSettingsC (mipmap,
-  // transparency and stencil are used) or null for the importable's own.
-  bool import_file(const char* path, void* settings) override;
+  // Reads a JPEG file from disk with the options' image settings (mipmap,
+  // transparency and stencil are used), or the importable's own.
+  bool import_file(const char* path, const ImportOptionsC& options) override;
   ClassKeyC get_class_id() const override;
   const char* get_class_name() const override { return "JPG Image"; }
   const char* get_info() override;
@@ -56,7 +56,7 @@ class JpgJp2ImportableC : public StoredImageC {
   uint32_t load(ChunkReaderC* reader) override;
 
   // Reads a JPEG or JPEG-2000 file from disk; there are no settings.
-  bool import_file(const char* path, void* settings) override;
+  bool import_file(const char* path, const ImportOptionsC& options) override;
   ClassKeyC get_class_id() const override;
   const char* get_class_name() const override { return "JPG Image"; }
   const char* get_info() override;

@@ -129,9 +129,9 @@ uint32_t GlPngImportableC::save(ChunkWriterC* writer) {
   });
 }
 
-bool GlPngImportableC::import_file(const char* path, void* settings) {
+bool GlPngImportableC::import_file(const char* path, const ImportOptionsC& options) {
   if (!read_stored(path, read_png_file)) return false;
-  if (settings != nullptr) m_rSettings = *static_cast<const ImageSettingsC*>(settings);
+  if (options.m_pImageSettings != nullptr) m_rSettings = *options.m_pImageSettings;
   return decode();
 }
 
@@ -196,7 +196,7 @@ uint32_t PngImportableC::save(ChunkWriterC* writer) {
   return save_stored(writer, [&] { writer->write_u8(m_bLoaded ? 1 : 0); });
 }
 
-bool PngImportableC::import_file(const char* path, void*) {
+bool PngImportableC::import_file(const char* path, const ImportOptionsC&) {
   delete_texture();
   return read_stored(path, read_png_file) && decode();
 }

@@ -20,9 +20,9 @@ class GlPngImportableC : public StoredImageC {
   uint32_t save(ChunkWriterC* writer) override;
   uint32_t load(ChunkReaderC* reader) override;
 
-  // Reads a PNG file from disk; `settings` is an ImageSettingsC or null for
-  // the importable's own settings.
-  bool import_file(const char* path, void* settings) override;
+  // Reads a PNG file from disk with the options' image settings, or the
+  // importable's own when there are none.
+  bool import_file(const char* path, const ImportOptionsC& options) override;
   // The stored stream behind the PNG signature that import dropped.
   bool get_file_content(std::vector<uint8_t>& bytes) const override;
   ClassKeyC get_class_id() const override;
@@ -59,7 +59,7 @@ class PngImportableC : public StoredImageC {
   uint32_t load(ChunkReaderC* reader) override;
 
   // Reads a PNG file from disk; there are no settings.
-  bool import_file(const char* path, void* settings) override;
+  bool import_file(const char* path, const ImportOptionsC& options) override;
   // The stored stream behind the PNG signature that import dropped.
   bool get_file_content(std::vector<uint8_t>& bytes) const override;
   ClassKeyC get_class_id() const override;

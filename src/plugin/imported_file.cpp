@@ -8,7 +8,7 @@
 
 // ---- importable ---------------------------------------------------------
 
-bool ImportableC::import_file(const char*, void*) { return false; }
+bool ImportableC::import_file(const char*, const ImportOptionsC&) { return false; }
 bool ImportableC::create_new(void*) { return false; }
 bool ImportableC::editor_operation(void*, void*, void*) { return true; }
 void ImportableC::editor_notify(void*, void*, void*, void*) {}

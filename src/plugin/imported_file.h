@@ -12,7 +12,19 @@
 
 class DeviceListC;
 class FileHandleC;
+class ImportContextC;
 class TimeBaseC;
+struct ImageSettingsC;
+
+// What an import from disk is given beside the path. Each importer reads
+// what concerns it; what is left null takes the importer's own defaults.
+struct ImportOptionsC {
+  // The production the file goes into: a scene's textures, its timing and
+  // the re-import answer.
+  ImportContextC* m_pContext = nullptr;
+  // How a picture becomes a texture (the image importers that keep them).
+  const ImageSettingsC* m_pImageSettings = nullptr;
+};
 
 // Base of every imported object. Concrete importables add their data and,
 // for images, the texture operations.
@@ -22,8 +34,8 @@ class ImportableC : public EditObjectC {
 
   // Path of the file as imported; a composition's name.
   virtual const char* get_file_name() const = 0;
-  // Editor: import from disk (path, settings) or edit the import settings.
-  virtual bool import_file(const char* path, void* settings);
+  // Editor: import from disk.
+  virtual bool import_file(const char* path, const ImportOptionsC& options);
   // Editor: fill a new object that needs no disk file.
   virtual bool create_new(void* argument);
   virtual bool editor_operation(void* a, void* b, void* c);

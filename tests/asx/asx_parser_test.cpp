@@ -723,17 +723,17 @@ TEST(AsxParser, ImportAndReimportKeepAttributesByName) {
 }
 )");
   AsxSceneC scene;
-  EXPECT_FALSE(scene.import_file("/nonexistent/scene.ase", &keep));
-  ASSERT_TRUE(scene.import_file(first.c_str(), &keep));
+  EXPECT_FALSE(scene.import_file("/nonexistent/scene.ase", {.m_pContext = &keep}));
+  ASSERT_TRUE(scene.import_file(first.c_str(), {.m_pContext = &keep}));
   EXPECT_EQ(std::string(scene.get_file_name()), first);
-  ASSERT_TRUE(scene.import_file(second.c_str(), &keep));
+  ASSERT_TRUE(scene.import_file(second.c_str(), {.m_pContext = &keep}));
   ASSERT_EQ(scene.get_root_count(), 2);
   // Without an editor to ask, the old attributes stay.
   EXPECT_STREQ(scene.get_root(1)->get_attribute(0)->get_name(), "old");
   EXPECT_EQ(scene.get_root(1)->get_index(), 1);
-  ASSERT_TRUE(scene.import_file(second.c_str(), nullptr));
+  ASSERT_TRUE(scene.import_file(second.c_str(), {}));
   EXPECT_STREQ(scene.get_root(1)->get_attribute(0)->get_name(), "old");
-  ASSERT_TRUE(scene.import_file(second.c_str(), &take));
+  ASSERT_TRUE(scene.import_file(second.c_str(), {.m_pContext = &take}));
   EXPECT_STREQ(scene.get_root(1)->get_attribute(0)->get_name(), "new");
   std::filesystem::remove(first);
   std::filesystem::remove(second);

@@ -33,7 +33,7 @@ class AsxSceneFilesDrawTest : public AsxDrawTest, public ::testing::WithParamInt
 
 TEST_P(AsxSceneFilesDrawTest, EveryModeWithoutAGlError) {
   auto scene = std::make_unique<AsxSceneC>();
-  ASSERT_TRUE(scene->import_file(GetParam().string().c_str(), nullptr));
+  ASSERT_TRUE(scene->import_file(GetParam().string().c_str(), {}));
   show(std::move(scene));
   for (int32_t mode = ASX_MODE_WIRE_OWN_COLOR; mode <= ASX_MODE_DIFFUSE_OPACITY; ++mode) {
     SCOPED_TRACE(mode);

@@ -91,7 +91,7 @@ CountsC keyword_counts(const std::string& text) {
 
 std::unique_ptr<AsxSceneC> import_scene(const fs::path& path) {
   auto scene = std::make_unique<AsxSceneC>();
-  EXPECT_TRUE(scene->import_file(path.string().c_str(), nullptr)) << path;
+  EXPECT_TRUE(scene->import_file(path.string().c_str(), {})) << path;
   return scene;
 }
 

@@ -58,13 +58,13 @@ TEST(AsxStoredForm, EveryTestSceneComesBackWithTheSameBytes) {
   for (const fs::path& path : scene_files()) {
     SCOPED_TRACE(path.filename().string());
     AsxSceneC scene;
-    ASSERT_TRUE(scene.import_file(path.string().c_str(), nullptr));
+    ASSERT_TRUE(scene.import_file(path.string().c_str(), {}));
     const std::vector<uint8_t> bytes = stored_form(scene);
     ASSERT_TRUE(asx_is_stored_form(bytes.data(), bytes.size()));
     const std::string file = dir.write(path.stem().string() + ".asxb", bytes);
 
     AsxSceneC back;
-    ASSERT_TRUE(back.import_file(file.c_str(), nullptr));
+    ASSERT_TRUE(back.import_file(file.c_str(), {}));
     EXPECT_STREQ(back.get_file_name(), file.c_str());
     const std::string info = scene.get_info();  // one buffer for every scene
     EXPECT_EQ(std::string(back.get_info()), info);
@@ -86,7 +86,7 @@ TEST(AsxStoredForm, NodeNumbersAreKept) {
   TempDirC dir;
   const std::string file = dir.write("numbered.asxb", stored_form(scene));
   AsxSceneC back;
-  ASSERT_TRUE(back.import_file(file.c_str(), nullptr));
+  ASSERT_TRUE(back.import_file(file.c_str(), {}));
   ASSERT_EQ(back.get_root_count(), 1);
   EXPECT_EQ(back.get_root(0)->get_index(), 7);
   ASSERT_EQ(back.get_root(0)->get_child_count(), 1);
@@ -126,7 +126,7 @@ TEST(AsxStoredForm, ReferencesGoToTheContextByEntryIndex) {
 
   ReferenceContextC context;
   AsxSceneC back;
-  ASSERT_TRUE(back.import_file(file.c_str(), static_cast<ImportContextC*>(&context)));
+  ASSERT_TRUE(back.import_file(file.c_str(), {.m_pContext = &context}));
   ASSERT_EQ(context.m_rReferences.size(), 1u);  // the material without a texture names none
   EXPECT_EQ(context.m_rReferences[0].second, 4);
   FileHandleC entry;
@@ -136,7 +136,7 @@ TEST(AsxStoredForm, ReferencesGoToTheContextByEntryIndex) {
 
   // Without a context the reference stays empty.
   AsxSceneC alone;
-  ASSERT_TRUE(alone.import_file(file.c_str(), nullptr));
+  ASSERT_TRUE(alone.import_file(file.c_str(), {}));
   EXPECT_EQ(alone.get_material(0)->get_texture_file(), nullptr);
 }
 
@@ -147,7 +147,7 @@ TEST(AsxStoredForm, DamagedFilesAreRefusedWithoutHarm) {
   QuietDebugC quiet;
   FileHandleC texture;
   AsxSceneC source;
-  ASSERT_TRUE(source.import_file((ASE_DIR / "CameraRollAnimWithChildObject.ase").string().c_str(), nullptr));
+  ASSERT_TRUE(source.import_file((ASE_DIR / "CameraRollAnimWithChildObject.ase").string().c_str(), {}));
   auto* material = new AsxMaterialC();
   material->set_texture_file(&texture);
   source.add_material(material);
@@ -156,7 +156,7 @@ TEST(AsxStoredForm, DamagedFilesAreRefusedWithoutHarm) {
 
   TempDirC dir;
   AsxSceneC target;
-  ASSERT_TRUE(target.import_file((ASE_DIR / "RotatingCube.ASE").string().c_str(), nullptr));
+  ASSERT_TRUE(target.import_file((ASE_DIR / "RotatingCube.ASE").string().c_str(), {}));
   const std::vector<uint8_t> before = asx_saved_bytes(target);
   int refused = 0;
   // Shorter than the signature, a file is scene text.
@@ -170,7 +170,7 @@ TEST(AsxStoredForm, DamagedFilesAreRefusedWithoutHarm) {
     // Through the importer, now and then: the scene imported over stays.
     if (refused++ % 20 == 0) {
       const std::string file = dir.write("damaged.asxb", bytes);
-      EXPECT_FALSE(target.import_file(file.c_str(), nullptr)) << cut;
+      EXPECT_FALSE(target.import_file(file.c_str(), {})) << cut;
       EXPECT_EQ(asx_saved_bytes(target), before) << cut;
     }
   }

@@ -124,7 +124,7 @@ TEST_F(RotoSphereFrameTest, FillWithoutImageIsADiskOfTheFillColour) {
 // the middle of the picture.
 TEST_F(RotoSphereFrameTest, FillWearsTheImage) {
   PngImportableC png;
-  ASSERT_TRUE(png.import_file((png_dir() / "basn2c08.png").string().c_str(), nullptr));
+  ASSERT_TRUE(png.import_file((png_dir() / "basn2c08.png").string().c_str(), {}));
   use_image(&png);
   set_float(&m_rSphere, EFFECT, X_ANGLE, -90);
   set_int(&m_rSphere, EFFECT, SLICES, 48);
@@ -161,7 +161,7 @@ TEST_F(RotoSphereFrameTest, FillWearsTheImage) {
 // the two.
 TEST_F(RotoSphereFrameTest, FillImageRunsFromTheNorthPoleDown) {
   PngImportableC png;
-  ASSERT_TRUE(png.import_file((png_dir() / "basn2c08.png").string().c_str(), nullptr));
+  ASSERT_TRUE(png.import_file((png_dir() / "basn2c08.png").string().c_str(), {}));
   use_image(&png);
   set_float(&m_rSphere, EFFECT, X_ANGLE, -90);
   set_int(&m_rSphere, EFFECT, SLICES, 48);

@@ -140,7 +140,7 @@ TEST_F(XImageDrawTest, RealPicturesPixelForPixel) {
     PngImportableC png;
     JpgJp2ImportableC jpeg;
     ImageImportableC* image = c.png ? static_cast<ImageImportableC*>(&png) : &jpeg;
-    ASSERT_TRUE(image->import_file((data_dir() / c.file).string().c_str(), nullptr));
+    ASSERT_TRUE(image->import_file((data_dir() / c.file).string().c_str(), {}));
     auto file = file_for(image);
     set_file(*m_pFx, IMAGE_SOURCE, file.get());
     const int w = static_cast<int>(image->get_width()), h = static_cast<int>(image->get_height());

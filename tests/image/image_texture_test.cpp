@@ -253,7 +253,7 @@ TEST_F(ImageTexture, ModeTextureIsMadeAtFirstBindAndThePixelsFreed) {
 TEST_F(ImageTexture, CopiesShareTheTextureTheStoredBytesAndThePicture) {
   const std::string path = std::string(KALINDRO_TEST_DATA_DIR) + "/png/basn2c08.png";
   PngImportableC plain;
-  ASSERT_TRUE(plain.import_file(path.c_str(), nullptr));
+  ASSERT_TRUE(plain.import_file(path.c_str(), {}));
   PngImportableC plain_copy;
   plain_copy.copy_from(&plain);
   ASSERT_NE(plain.get_data(), nullptr);
@@ -265,7 +265,7 @@ TEST_F(ImageTexture, CopiesShareTheTextureTheStoredBytesAndThePicture) {
   uint32_t name = 0;
   {
     GlPngImportableC source;
-    ASSERT_TRUE(source.import_file(path.c_str(), nullptr));
+    ASSERT_TRUE(source.import_file(path.c_str(), {}));
     source.bind_texture(&m_rDevice, 0);
     name = source.get_texture_name();
     ASSERT_NE(name, 0u);
@@ -441,7 +441,7 @@ TEST_F(ImageTexture, PaletteTransparencyKeepsItsAlphaUnderSolid) {
   GlPngImportableC image;
   ImageSettingsC settings;
   settings.m_i32TransparencyMode = TRANSPARENCY_SOLID;
-  ASSERT_TRUE(image.import_file(path.c_str(), &settings));
+  ASSERT_TRUE(image.import_file(path.c_str(), {.m_pImageSettings = &settings}));
   image.bind_texture(&m_rDevice, 0);
   const LevelC level = read_level(0);
   ASSERT_EQ(level.m_i32Width, 32);

@@ -157,7 +157,7 @@ TEST(JpegImporterTest, BrokenFilesFailCleanlyInBothImporters) {
     const fs::path path = data_dir() / name;
     const std::vector<uint8_t> file = read_file(path);
     JpgJp2ImportableC plain;
-    EXPECT_FALSE(plain.import_file(path.string().c_str(), nullptr));
+    EXPECT_FALSE(plain.import_file(path.string().c_str(), {}));
     EXPECT_STREQ(plain.get_info(), "error loading file");
     EXPECT_EQ(plain.get_data(), nullptr);
     EXPECT_EQ(load_from(plain, stored_picture_chunks("x.jpg", file)), STATUS_WRONG_FORMAT);
@@ -165,7 +165,7 @@ TEST(JpegImporterTest, BrokenFilesFailCleanlyInBothImporters) {
     EXPECT_EQ(plain.get_texture_width(), 0);
 
     JpgImportableC gljpg;
-    EXPECT_FALSE(gljpg.import_file(path.string().c_str(), nullptr));
+    EXPECT_FALSE(gljpg.import_file(path.string().c_str(), {}));
     EXPECT_STREQ(gljpg.get_info(), "error loading file");
     EXPECT_EQ(gljpg.get_data(), nullptr);
   }
@@ -200,7 +200,7 @@ TEST(JpegImporterTest, DamagedFilesEitherFailOrGiveAWholePicture) {
                            "jpeg/corrupt/extraneous-data.jpg", "jpeg/corrupt/dc-predictor-overflow.jpg"}) {
     SCOPED_TRACE(name);
     JpgImportableC gljpg;
-    if (gljpg.import_file((data_dir() / name).string().c_str(), nullptr)) {
+    if (gljpg.import_file((data_dir() / name).string().c_str(), {})) {
       EXPECT_NE(gljpg.get_data(), nullptr);
     }
   }
@@ -223,13 +223,13 @@ TEST(JpegImporterTest, PicturesAreStoredBottomRowFirst) {
   const std::vector<uint8_t> rows = bottom_up(rgb);
 
   JpgImportableC gljpg;
-  ASSERT_TRUE(gljpg.import_file(path.c_str(), nullptr));
+  ASSERT_TRUE(gljpg.import_file(path.c_str(), {}));
   ASSERT_NE(gljpg.get_data(), nullptr);
   EXPECT_EQ(std::memcmp(gljpg.get_data(), rows.data(), rows.size()), 0);
   EXPECT_EQ(gljpg.get_bits_per_pixel(), 24);
 
   JpgJp2ImportableC plain;
-  ASSERT_TRUE(plain.import_file(path.c_str(), nullptr));
+  ASSERT_TRUE(plain.import_file(path.c_str(), {}));
   ASSERT_NE(plain.get_data(), nullptr);
   EXPECT_EQ(std::memcmp(plain.get_data(), rows.data(), rows.size()), 0);
 }
@@ -262,10 +262,10 @@ TEST(JpegImporterTest, InformationLines) {
     settings.m_i32MipmapMode = c.m_i32Mipmap;
     settings.m_i32TransparencyMode = c.m_i32Transparency;
     JpgImportableC gljpg;
-    EXPECT_EQ(gljpg.import_file(path.c_str(), &settings), c.m_sGlJpg != nullptr);
+    EXPECT_EQ(gljpg.import_file(path.c_str(), {.m_pImageSettings = &settings}), c.m_sGlJpg != nullptr);
     EXPECT_STREQ(gljpg.get_info(), c.m_sGlJpg != nullptr ? c.m_sGlJpg : "error loading file");
     JpgJp2ImportableC plain;
-    ASSERT_TRUE(plain.import_file(path.c_str(), nullptr));
+    ASSERT_TRUE(plain.import_file(path.c_str(), {}));
     EXPECT_STREQ(plain.get_info(), c.m_sPlain);
   }
 }
@@ -274,15 +274,15 @@ TEST(JpegImporterTest, InformationLines) {
 // once (one expression, two objects of one class) stay apart.
 TEST(JpegImporterTest, InfoTextsOfTwoObjectsDoNotShareABuffer) {
   JpgJp2ImportableC small, large;
-  ASSERT_TRUE(small.import_file((data_dir() / "jpeg/hopper.jpg").string().c_str(), nullptr));
-  ASSERT_TRUE(large.import_file((data_dir() / "jpeg/testorig.jpg").string().c_str(), nullptr));
+  ASSERT_TRUE(small.import_file((data_dir() / "jpeg/hopper.jpg").string().c_str(), {}));
+  ASSERT_TRUE(large.import_file((data_dir() / "jpeg/testorig.jpg").string().c_str(), {}));
   const char* first = small.get_info();
   const char* second = large.get_info();
   EXPECT_STREQ(first, "RGB 128x128x24 | 6.26KB | 48.00KB | 128x128");
   EXPECT_STREQ(second, "RGB 227x149x24 | 5.63KB | 96.00KB | 256x128");
   JpgImportableC gl_small, gl_large;
-  ASSERT_TRUE(gl_small.import_file((data_dir() / "jpeg/hopper.jpg").string().c_str(), nullptr));
-  ASSERT_TRUE(gl_large.import_file((data_dir() / "jpeg/testorig.jpg").string().c_str(), nullptr));
+  ASSERT_TRUE(gl_small.import_file((data_dir() / "jpeg/hopper.jpg").string().c_str(), {}));
+  ASSERT_TRUE(gl_large.import_file((data_dir() / "jpeg/testorig.jpg").string().c_str(), {}));
   EXPECT_STRNE(gl_small.get_info(), gl_large.get_info());
 }
 
@@ -321,7 +321,7 @@ TEST(JpegImporterTest, PayloadsSaveWhatTheyLoad) {
   for (const char* name : {"jpeg/hopper.jpg", "jp2/goldenears.jp2"}) {
     const std::string path = (data_dir() / name).string();
     JpgJp2ImportableC plain;
-    ASSERT_TRUE(plain.import_file(path.c_str(), nullptr));
+    ASSERT_TRUE(plain.import_file(path.c_str(), {}));
     const std::vector<uint8_t> plain_bytes = saved(plain);
     const std::vector<uint8_t> whole = read_file(path);
     ASSERT_EQ(plain_bytes.size(), 12 + 2 + path.size() + 13 + 16 + whole.size());
@@ -394,7 +394,7 @@ TEST(JpegImporterTest, Descriptors) {
   }
   TempDirC dir;
   JpgImportableC gljpg;
-  EXPECT_FALSE(gljpg.import_file(dir.file("missing.jpg").c_str(), nullptr));
+  EXPECT_FALSE(gljpg.import_file(dir.file("missing.jpg").c_str(), {}));
 }
 
 }  // namespace

@@ -218,7 +218,7 @@ TEST_P(PngCorruptTest, FailsCleanlyInBothImporters) {
   GlPngImportableC glpng;
   PngImportableC png2;
   for (ImageImportableC* importable : {static_cast<ImageImportableC*>(&glpng), static_cast<ImageImportableC*>(&png2)}) {
-    EXPECT_FALSE(importable->import_file(path.string().c_str(), nullptr));
+    EXPECT_FALSE(importable->import_file(path.string().c_str(), {}));
     EXPECT_STREQ(importable->get_info(), "error loading file");
     EXPECT_EQ(importable->get_data(), nullptr);
     EXPECT_FALSE(importable->has_picture());
@@ -317,14 +317,14 @@ TEST(PngImporterTest, ImportedPicturesAreStoredBottomRowFirst) {
     ImageSettingsC settings;
     settings.m_i32TransparencyMode = c.m_i32Transparency;
     GlPngImportableC glpng;
-    ASSERT_TRUE(glpng.import_file((suite_dir() / c.m_sFile).string().c_str(), &settings));
+    ASSERT_TRUE(glpng.import_file((suite_dir() / c.m_sFile).string().c_str(), {.m_pImageSettings = &settings}));
     ASSERT_NE(glpng.get_data(), nullptr);
     const std::vector<uint8_t> rows = bottom_up(expected.m_rImage);
     ASSERT_EQ(rows.size(), size_t{32} * 32 * c.m_ui32Components);
     EXPECT_EQ(std::memcmp(glpng.get_data(), rows.data(), rows.size()), 0);
 
     PngImportableC png2;
-    ASSERT_TRUE(png2.import_file((suite_dir() / c.m_sFile).string().c_str(), nullptr));
+    ASSERT_TRUE(png2.import_file((suite_dir() / c.m_sFile).string().c_str(), {}));
     PngDecodeResultC plain;
     ASSERT_TRUE(decode_png(file.data() + 8, file.size() - 8, PngDecodeOptionsC{}, plain));
     const std::vector<uint8_t> plain_rows = bottom_up(plain.m_rImage);
@@ -369,10 +369,10 @@ TEST(PngImporterTest, InformationLines) {
     settings.m_i32MipmapMode = c.m_i32Mipmap;
     settings.m_i32TransparencyMode = c.m_i32Transparency;
     GlPngImportableC glpng;
-    ASSERT_TRUE(glpng.import_file((suite_dir() / c.m_sFile).string().c_str(), &settings));
+    ASSERT_TRUE(glpng.import_file((suite_dir() / c.m_sFile).string().c_str(), {.m_pImageSettings = &settings}));
     EXPECT_EQ(std::string(glpng.get_info()), c.m_sGlPng);
     PngImportableC png2;
-    ASSERT_TRUE(png2.import_file((suite_dir() / c.m_sFile).string().c_str(), nullptr));
+    ASSERT_TRUE(png2.import_file((suite_dir() / c.m_sFile).string().c_str(), {}));
     EXPECT_EQ(std::string(png2.get_info()), c.m_sPng2);
   }
   GlPngImportableC empty;
@@ -395,10 +395,10 @@ TEST(PngImporterTest, BitsPerPixelByPipeline) {
     SCOPED_TRACE(c.m_sFile);
     const std::string path = (suite_dir() / c.m_sFile).string();
     GlPngImportableC glpng;
-    ASSERT_TRUE(glpng.import_file(path.c_str(), nullptr));
+    ASSERT_TRUE(glpng.import_file(path.c_str(), {}));
     EXPECT_EQ(glpng.get_bits_per_pixel(), c.m_i32GlPng);
     PngImportableC png2;
-    ASSERT_TRUE(png2.import_file(path.c_str(), nullptr));
+    ASSERT_TRUE(png2.import_file(path.c_str(), {}));
     EXPECT_EQ(png2.get_bits_per_pixel(), c.m_i32Png2);
   }
 }
@@ -471,7 +471,7 @@ TEST(PngImporterTest, PayloadsSaveWhatTheyLoad) {
   settings.m_ui8StencilBlue = 7;
 
   GlPngImportableC glpng;
-  ASSERT_TRUE(glpng.import_file(path.c_str(), &settings));
+  ASSERT_TRUE(glpng.import_file(path.c_str(), {.m_pImageSettings = &settings}));
   const std::vector<uint8_t> first = saved(glpng);
   // 0x1000 name, 0x2000 of 31 bytes, 0x3000 with the stream after the signature.
   const size_t name_chunk = 12 + 2 + path.size();
@@ -499,7 +499,7 @@ TEST(PngImporterTest, PayloadsSaveWhatTheyLoad) {
   EXPECT_STREQ(reloaded.get_info(), glpng.get_info());
 
   PngImportableC png2;
-  ASSERT_TRUE(png2.import_file(path.c_str(), nullptr));
+  ASSERT_TRUE(png2.import_file(path.c_str(), {}));
   const std::vector<uint8_t> plain = saved(png2);
   ASSERT_EQ(plain.size(), name_chunk + 12 + 1 + 12 + 4 + file.size() - 8);
   PngImportableC png2_reloaded;
@@ -569,11 +569,11 @@ TEST(PngImporterTest, WrongSignatureAndMissingFileFailTheImport) {
   std::vector<uint8_t> file = read_file(suite_dir() / "basn2c08.png");
   file[1] = 'Q';
   GlPngImportableC glpng;
-  EXPECT_FALSE(glpng.import_file(dir.write("bad.png", file).c_str(), nullptr));
-  EXPECT_FALSE(glpng.import_file(dir.file("missing.png").c_str(), nullptr));
+  EXPECT_FALSE(glpng.import_file(dir.write("bad.png", file).c_str(), {}));
+  EXPECT_FALSE(glpng.import_file(dir.file("missing.png").c_str(), {}));
   EXPECT_STREQ(glpng.get_info(), "error loading file");
   PngImportableC png2;
-  EXPECT_FALSE(png2.import_file(dir.write("short.png", {0x89, 'P'}).c_str(), nullptr));
+  EXPECT_FALSE(png2.import_file(dir.write("short.png", {0x89, 'P'}).c_str(), {}));
 }
 
 TEST(PngImporterTest, Descriptors) {
@@ -605,8 +605,8 @@ TEST(PngImporterTest, Descriptors) {
   GlPngImportableC a;
   PngImportableC b;
   const std::string path = (suite_dir() / "basn2c08.png").string();
-  ASSERT_TRUE(a.import_file(path.c_str(), nullptr));
-  ASSERT_TRUE(b.import_file(path.c_str(), nullptr));
+  ASSERT_TRUE(a.import_file(path.c_str(), {}));
+  ASSERT_TRUE(b.import_file(path.c_str(), {}));
   EXPECT_FALSE(a.equals(&b));
 }
 
@@ -615,7 +615,7 @@ TEST(PngImporterTest, CopyKeepsSettingsAndPicture) {
   ImageSettingsC settings;
   settings.m_i32TransparencyMode = 2;
   GlPngImportableC source;
-  ASSERT_TRUE(source.import_file(path.c_str(), &settings));
+  ASSERT_TRUE(source.import_file(path.c_str(), {.m_pImageSettings = &settings}));
   GlPngImportableC copy;
   copy.copy_from(&source);
   EXPECT_EQ(saved(copy), saved(source));

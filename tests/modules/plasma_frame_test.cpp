@@ -96,7 +96,7 @@ class PlasmaFrameTest : public PlasmaModuleFixtureC {
 // every repeat is compared with the texture itself.
 TEST_F(PlasmaFrameTest, WithoutAmountsTheImageShowsUndistortedAndTiled) {
   auto* png = new PngImportableC();
-  ASSERT_TRUE(png->import_file(png_path("basn2c08.png").c_str(), nullptr));
+  ASSERT_TRUE(png->import_file(png_path("basn2c08.png").c_str(), {}));
   image_param()->set_file(0, add_file(png));
   ASSERT_NE(image_param()->get_file_at(0), nullptr);
   place_plasma();
@@ -148,7 +148,7 @@ TEST_F(PlasmaFrameTest, WithoutAmountsTheImageShowsUndistortedAndTiled) {
 // (warp and ripple bend through their position terms), and it moves.
 TEST_F(PlasmaFrameTest, DistortionsBendTheImageAndMove) {
   auto* png = new PngImportableC();
-  ASSERT_TRUE(png->import_file(png_path("basn2c08.png").c_str(), nullptr));
+  ASSERT_TRUE(png->import_file(png_path("basn2c08.png").c_str(), {}));
   image_param()->set_file(0, add_file(png));
   place_plasma();
   const auto differing = [](const FrameC& a, const FrameC& b) {
@@ -209,7 +209,7 @@ TEST_F(PlasmaFrameTest, RenderModesBlendTheColour) {
 // not whatever texture an effect drawn earlier in the frame left bound.
 TEST_F(PlasmaFrameTest, WithoutAPictureTheColourIsDrawn) {
   auto* png = new PngImportableC();
-  ASSERT_TRUE(png->import_file(png_path("basn2c08.png").c_str(), nullptr));
+  ASSERT_TRUE(png->import_file(png_path("basn2c08.png").c_str(), {}));
   FileHandleC* picture = add_file(png);
   FileHandleC* not_an_image = add_file(new TestImportableC());
   auto* broken = new TestImageC(TexturePipelineE::PLAIN);
@@ -253,7 +253,7 @@ PluginClass::SimpleClassDescC<QuadEffectC> g_rQuadDesc(QUAD_INFO);
 // and the rectangle draws as before.
 TEST_F(PlasmaFrameTest, SavedProductionLoadsAndDrawsTheSame) {
   auto* png = new PngImportableC();
-  ASSERT_TRUE(png->import_file(png_path("basn2c08.png").c_str(), nullptr));
+  ASSERT_TRUE(png->import_file(png_path("basn2c08.png").c_str(), {}));
   // A folder first, so that the picture is not the first entry.
   m_pPlayer->get_production().get_file_list()->add_folder("Pictures", nullptr);
   image_param()->set_file(0, add_file(png));

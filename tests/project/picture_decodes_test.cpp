@@ -99,7 +99,7 @@ class PictureProjectTest : public ::testing::Test {
           (i++ % 2 ? PluginClass::GLPNG_IMPORTER_CLASS_INFO : PluginClass::PNG_IMPORTER_CLASS_INFO).m_rClassId;
       auto* importable = dynamic_cast<ImportableC*>(m_rRegistry.create_object(id));
       ASSERT_NE(importable, nullptr);
-      ASSERT_TRUE(importable->import_file((std::string(KALINDRO_TEST_DATA_DIR) + "/png/" + name).c_str(), nullptr));
+      ASSERT_TRUE(importable->import_file((std::string(KALINDRO_TEST_DATA_DIR) + "/png/" + name).c_str(), {}));
       built.get_file_list()->add_importable(importable, nullptr);
     }
     built.get_composition()->set_size(320, 200);

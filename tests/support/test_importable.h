@@ -45,7 +45,7 @@ class TestImportableC : public ImportableC, public FileContentC {
   }
 
   const char* get_file_name() const override { return m_sFileName.c_str(); }
-  bool import_file(const char* path, void*) override {
+  bool import_file(const char* path, const ImportOptionsC&) override {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
     m_vContent.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

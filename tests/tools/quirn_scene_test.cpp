@@ -37,7 +37,7 @@ class QuirnScene : public testing::Test {
  protected:
   static void SetUpTestSuite() {
     s_pScene = new AsxSceneC();
-    ASSERT_TRUE(s_pScene->import_file(SCENE.c_str(), nullptr)) << SCENE;
+    ASSERT_TRUE(s_pScene->import_file(SCENE.c_str(), {})) << SCENE;
   }
   static void TearDownTestSuite() {
     delete s_pScene;
