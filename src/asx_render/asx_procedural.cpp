@@ -19,6 +19,7 @@
 #include "param/float_param.h"
 #include "param/int_param.h"
 #include "plugin/imported_file.h"
+#include "timeline/draw_context.h"
 
 namespace {
 
@@ -197,12 +198,12 @@ void AsxPNoiseC::for_each_point(CrtRandomC& random, FunctionRefC<void(const Vec3
   }
 }
 
-void AsxPNoiseC::draw_array(const AsxDrawContextC&) {
+void AsxPNoiseC::draw_array(const AsxDrawContextC& dc) {
   glPushAttrib(GL_ALL_ATTRIB_BITS);
   glDisable(GL_TEXTURE_2D);
   glColor4f(m_cColor.r, m_cColor.g, m_cColor.b, m_cColor.a);
   glBegin(GL_POINTS);
-  for_each_point(crt_process_generator(), [](const Vec3C& p) { glVertex3f(p.x, p.y, p.z); });
+  for_each_point(draw_context_of(dc.m_pDevices).get_random(), [](const Vec3C& p) { glVertex3f(p.x, p.y, p.z); });
   glEnd();
   glPopAttrib();
 }

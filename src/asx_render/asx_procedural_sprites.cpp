@@ -14,6 +14,7 @@
 #include "math/crt_random.h"
 #include "math/quaternion.h"
 #include "plugin/imported_file.h"
+#include "timeline/draw_context.h"
 
 namespace {
 
@@ -196,7 +197,7 @@ void AsxStreamC::draw_array(const AsxDrawContextC& dc) {
   const RgbaColorC c = m_bColorOn ? m_cColor : RgbaColorC{1, 1, 1, 1};
   glColor4f(c.r, c.g, c.b, c.a);
   glBegin(GL_QUADS);
-  for_each_quad(dc.m_i32EffectTime, r, u, crt_process_generator(), [](const Vec3C* quad) {
+  for_each_quad(dc.m_i32EffectTime, r, u, draw_context_of(dc.m_pDevices).get_random(), [](const Vec3C* quad) {
     for (int k = 0; k < 4; ++k) {
       glTexCoord2f(TEX_CORNERS[k].x, TEX_CORNERS[k].y);
       glVertex3f(quad[k].x, quad[k].y, quad[k].z);

@@ -15,7 +15,6 @@
 #include "image/image_maps.h"
 #include "image/texture_pipeline.h"
 #include "image/texture_source.h"
-#include "math/crt_random.h"
 #include "param/color_param.h"
 #include "param/file_param.h"
 #include "param/float_param.h"
@@ -102,7 +101,7 @@ bool XImageEffectC::hit_test(const Vec2C& point) {
   return !m_vQuads.empty() && m_vQuads.front().m_rImage.hit_test(point);
 }
 
-void XImageEffectC::build_quads(int32_t t, const Vec2C& half) {
+void XImageEffectC::build_quads(int32_t t, const Vec2C& half, CrtRandomC& random) {
   const Vec2C base[4] = {{-half.x, -half.y}, {half.x, -half.y}, {half.x, half.y}, {-half.x, half.y}};
   m_vQuads.clear();
   RgbaColorC fill{1, 1, 1, 1};
@@ -110,9 +109,7 @@ void XImageEffectC::build_quads(int32_t t, const Vec2C& half) {
   m_i32Selection = -1;
   if (m_pSelection) m_pSelection->get_value(t, &m_i32Selection);
 
-  // The trail's random steps repeat exactly for the same frame time; they
-  // come from the process-wide generator, which later draws continue.
-  CrtRandomC& random = crt_process_generator();
+  // The trail's random steps repeat exactly for the same frame time.
   random.seed(static_cast<uint32_t>(t));
   const int count = std::min(m_pTrailGroup->get_copy_count(), TRAIL_MAX_DRAWN_COPIES);
   Rect2C box({FLT_MAX, FLT_MAX}, {-FLT_MAX, -FLT_MAX});
@@ -173,7 +170,7 @@ void XImageEffectC::eval_and_draw(int32_t t, DeviceListC* devices, TimeBaseC* ti
   Vec2C half{HALF_SIDE_WITHOUT_IMAGE, HALF_SIDE_WITHOUT_IMAGE};
   if (image) half = {image->get_width() * 0.5f, image->get_height() * 0.5f};
 
-  build_quads(t, half);
+  build_quads(t, half, draw_context_of(devices).get_random());
   // Nothing visible: the box stays empty and nothing is drawn.
   if (m_vQuads.empty()) return;
 

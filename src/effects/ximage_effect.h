@@ -18,6 +18,7 @@
 #include "effects/placement_params.h"
 #include "math/affine2.h"
 #include "math/color.h"
+#include "math/crt_random.h"
 #include "math/placed_quad.h"
 #include "math/rect.h"
 #include "math/vec.h"
@@ -70,8 +71,9 @@ class XImageEffectC : public GroupedEffectC {
 
  private:
   void bind_params() override;
-  // Works out the quad list and the bounding box for time t.
-  void build_quads(int32_t t, const Vec2C& half);
+  // Works out the quad list and the bounding box for time t; the trail's
+  // random steps come from `random`, seeded with t.
+  void build_quads(int32_t t, const Vec2C& half, CrtRandomC& random);
   // The texture coordinates of the corners: the whole picture, or the map
   // "Selection" names when there is an image and a maps file.
   void texture_coordinates(int32_t t, const TextureSourceC* image, Vec2C out[4]) const;

@@ -146,7 +146,7 @@ int SceneImagePoolC::acquire(int index) {
   EntryC& entry = m_vEntries[static_cast<size_t>(index)];
   if (!entry.m_pBuffer) return -1;
   for (int slot = 0; slot <= static_cast<int>(entry.m_vSpares.size()); ++slot) {
-    if (!is_drawing_into(get_buffer(index, slot))) return slot;
+    if (!draw_context_of(m_pDevices).is_drawing_into(get_buffer(index, slot))) return slot;
   }
   DeviceDriverC* device = m_pDevices ? m_pDevices->find_by_family(ClassFamilyIdC(FAMILY_DEVICE_DRIVER)) : nullptr;
   RenderBufferC* spare = device ? device->create_graphics_buffer() : nullptr;

@@ -1,9 +1,11 @@
 #pragma once
 // The loaded device drivers, owned by the player. Effects find their device
-// by class id; the player finds the graphics device by family.
+// by class id; the player finds the graphics device by family. The list also
+// carries its production's draw context.
 #include <vector>
 
 #include "plugin/class_key.h"
+#include "timeline/draw_context.h"
 
 class DeviceDriverC;
 class ViewportInterfaceC;
@@ -31,8 +33,11 @@ class DeviceListC {
   // first.
   void release_from(int count);
 
+  DrawContextC& get_draw_context() { return m_rDrawContext; }
+
  private:
   std::vector<DeviceDriverC*> m_rDrivers;
+  DrawContextC m_rDrawContext;
 };
 
 // The OpenGL device of `devices` (which may be null) and its viewport, the

@@ -1,63 +1,35 @@
 #include "timeline/draw_layers.h"
 
-#include <algorithm>
 #include <chrono>
-#include <vector>
 
 #include "device/device_driver.h"
 #include "device/render_buffer.h"
 #include "device/viewport.h"
 #include "timeline/active_span.h"
 #include "timeline/composition.h"
+#include "timeline/draw_context.h"
 #include "timeline/effect.h"
 #include "timeline/timeline_layer.h"
 
 namespace {
-
-// Per thread: tools and tests may draw on several threads at once.
-thread_local int g_iNestingDepth = 0;
-// Compositions drawn since the outermost draw_layers of this frame began.
-thread_local int g_iFrameDraws = 0;
-thread_local EffectTimingSinkC* g_pTimingSink = nullptr;
-// The buffers enclosing draw_composition_into calls are drawing into.
-thread_local std::vector<const RenderBufferC*> g_rTargets;
 
 int64_t now_ns() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
 
-void draw_timed(EffectC* effect, int32_t local_time, DeviceListC* devices, TimeBaseC* time_base) {
-  EffectTimingSinkC* sink = g_pTimingSink;
+void draw_timed(EffectTimingSinkC* sink, int depth, EffectC* effect, int32_t local_time, DeviceListC* devices,
+                TimeBaseC* time_base) {
   const int64_t start = now_ns();
   effect->eval_and_draw(local_time, devices, time_base);
-  sink->effect_drawn(effect, g_iNestingDepth, now_ns() - start);
+  sink->effect_drawn(effect, depth, now_ns() - start);
 }
-
-class NestingScopeC {
- public:
-  NestingScopeC() { ++g_iNestingDepth; }
-  ~NestingScopeC() { --g_iNestingDepth; }
-  NestingScopeC(const NestingScopeC&) = delete;
-  NestingScopeC& operator=(const NestingScopeC&) = delete;
-};
 
 }  // namespace
 
-int composition_nesting_depth() { return g_iNestingDepth; }
-
-EffectTimingSinkC* set_effect_timing_sink(EffectTimingSinkC* sink) {
-  EffectTimingSinkC* previous = g_pTimingSink;
-  g_pTimingSink = sink;
-  return previous;
-}
-
 void draw_layers(const CompositionC& composition, int32_t time, DeviceListC* devices, TimeBaseC* time_base) {
-  if (g_iNestingDepth >= MAX_COMPOSITION_NESTING) return;
-  if (g_iNestingDepth == 0) g_iFrameDraws = 0;
-  if (g_iFrameDraws >= MAX_COMPOSITION_DRAWS_PER_FRAME) return;
-  ++g_iFrameDraws;
-  const NestingScopeC scope;
+  DrawContextC& context = draw_context_of(devices);
+  if (!context.begin_composition()) return;
   for (int n = composition.get_layer_count() - 1; n >= 0; --n) {
     const TimelineLayerC* layer = composition.get_layer(n);
     if (!layer) continue;
@@ -70,13 +42,14 @@ void draw_layers(const CompositionC& composition, int32_t time, DeviceListC* dev
       const ActiveSpanC* span = effect->get_time_segment();
       if (!span->is_active(layer_time)) continue;
       const int32_t local_time = ticks_minus(layer_time, span->get_offset());
-      if (g_pTimingSink) {
-        draw_timed(effect, local_time, devices, time_base);
+      if (EffectTimingSinkC* sink = context.get_timing_sink()) {
+        draw_timed(sink, context.get_nesting_depth(), effect, local_time, devices, time_base);
       } else {
         effect->eval_and_draw(local_time, devices, time_base);
       }
     }
   }
+  context.end_composition();
 }
 
 void draw_composition_frame(DeviceDriverC* device, const CompositionC& composition, int32_t time, DeviceListC* devices,
@@ -104,21 +77,18 @@ void draw_composition_frame(DeviceDriverC* device, const CompositionC& compositi
 
 bool draw_composition_into(DeviceDriverC* device, RenderBufferC* target, const CompositionC& composition, int32_t time,
                            DeviceListC* devices, TimeBaseC* time_base) {
-  if (!device || !target || target->get_tag() == 1 || is_drawing_into(target)) return false;
+  DrawContextC& context = draw_context_of(devices);
+  if (!device || !target || target->get_tag() == 1 || context.is_drawing_into(target)) return false;
   RenderBufferC* previous = device->set_render_target(target);
   auto* viewport = dynamic_cast<ViewportInterfaceC*>(device->query_interface(ClassFamilyIdC(FAMILY_VIEWPORT)));
   if (!viewport) {
     device->set_render_target(previous);
     return false;
   }
-  g_rTargets.push_back(target);
+  context.begin_target(target);
   draw_composition_frame(device, composition, time, devices, time_base, viewport);
-  g_rTargets.pop_back();
+  context.end_target();
   device->flush();
   device->set_render_target(previous);
   return true;
-}
-
-bool is_drawing_into(const RenderBufferC* buffer) {
-  return std::find(g_rTargets.begin(), g_rTargets.end(), buffer) != g_rTargets.end();
 }

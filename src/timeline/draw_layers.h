@@ -2,8 +2,11 @@
 // Drawing a composition: the per-frame traversal of its layers, and the whole
 // frame sequence around it on a device or into one of its off-screen buffers.
 // The host's player, an embedded scene and a scene rendered into a picture
-// all draw through here, so the nesting guard below sees every path.
+// all draw through here, so the nesting guard of their draw context
+// (draw_context.h, the devices') sees every path.
 #include <cstdint>
+
+#include "timeline/draw_context.h"
 
 class CompositionC;
 class DeviceDriverC;
@@ -12,15 +15,6 @@ class EffectC;
 class RenderBufferC;
 class TimeBaseC;
 class ViewportInterfaceC;
-
-// How deeply compositions may be drawn inside one another (the top-level
-// composition counts as 1). A composition that embeds itself, directly or
-// through others, draws down to this depth and no further.
-constexpr int MAX_COMPOSITION_NESTING = 6;
-// How many compositions one frame may draw in all (the top-level one
-// included). The depth limit alone lets k embeddings a level make about k^5
-// draws; past this count the frame's further embedded draws are skipped.
-constexpr int MAX_COMPOSITION_DRAWS_PER_FRAME = 1024;
 
 // One frame of a composition at song time t (ticks): layers from the last
 // index to the first, in each the effects from the last to the first, so
@@ -32,22 +26,6 @@ constexpr int MAX_COMPOSITION_DRAWS_PER_FRAME = 1024;
 // MAX_COMPOSITION_DRAWS_PER_FRAME compositions.
 // Allocates nothing; runs every frame.
 void draw_layers(const CompositionC& composition, int32_t time, DeviceListC* devices, TimeBaseC* time_base);
-
-// Depth of the draw_layers calls running on this thread (0 outside a frame).
-int composition_nesting_depth();
-
-// Per-effect timing for benchmarks. While a sink is installed on this thread,
-// every eval_and_draw that draw_layers makes is timed with the monotonic
-// clock and reported with its nesting depth (1 for the top composition); an
-// effect that draws a composition includes its inner effects' time. With no
-// sink the traversal tests one pointer per effect and nothing else.
-class EffectTimingSinkC {
- public:
-  virtual ~EffectTimingSinkC() = default;
-  virtual void effect_drawn(const EffectC* effect, int depth, int64_t ns) = 0;
-};
-// Null switches timing off; answers the sink that was installed.
-EffectTimingSinkC* set_effect_timing_sink(EffectTimingSinkC* sink);
 
 // The frame sequence on the device's current target: begin_draw, clear
 // colour, depth and stencil with the composition's layout colour, depth 1
@@ -65,10 +43,7 @@ void draw_composition_frame(DeviceDriverC* device, const CompositionC& compositi
 // its texture) and makes the previous target current again. False, with
 // nothing drawn, when the buffer is unusable (tag 1) or the device offers no
 // viewport interface, or when `target` is what an enclosing
-// draw_composition_into on this thread is drawing into (that frame would be
+// draw_composition_into with the same devices is drawing into (that frame would be
 // lost).
 bool draw_composition_into(DeviceDriverC* device, RenderBufferC* target, const CompositionC& composition, int32_t time,
                            DeviceListC* devices, TimeBaseC* time_base);
-
-// True while a draw_composition_into on this thread draws into `buffer`.
-bool is_drawing_into(const RenderBufferC* buffer);

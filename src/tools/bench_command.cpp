@@ -17,6 +17,7 @@
 #include "player/player.h"
 #include "player/run_session.h"
 #include "timeline/composition.h"
+#include "timeline/device_list.h"
 #include "timeline/draw_layers.h"
 #include "timeline/effect.h"
 #include "timeline/timeline_layer.h"
@@ -241,10 +242,10 @@ int bench(const BenchOptionsC& o, const ToolRunC& run) {
   std::unique_ptr<EffectTallyC> tally;
   if (o.m_bEffects) {
     tally = std::make_unique<EffectTallyC>(composition);
-    set_effect_timing_sink(tally.get());
+    player.get_production().get_device_list()->get_draw_context().set_timing_sink(tally.get());
   }
   const std::vector<int64_t> frame_ns = draw_frames(session, ticks, times);
-  set_effect_timing_sink(nullptr);
+  player.get_production().get_device_list()->get_draw_context().set_timing_sink(nullptr);
   times.m_rUploaded = picture_load_times();
   print_times(times, frame_ns);
   if (tally) print_effects(*tally, o.m_i32Frames);

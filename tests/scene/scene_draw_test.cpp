@@ -67,7 +67,7 @@ XImagePtrT image_showing(FileHandleC* file, Vec2C position, Vec2C scale = {1, 1}
 class DepthProbeC : public QuadEffectC {
  public:
   void eval_and_draw(int32_t t, DeviceListC* devices, TimeBaseC* time_base) override {
-    m_iDeepest = std::max(m_iDeepest, composition_nesting_depth());
+    m_iDeepest = std::max(m_iDeepest, draw_context_of(devices).get_nesting_depth());
     QuadEffectC::eval_and_draw(t, devices, time_base);
   }
   int m_iDeepest = 0;
@@ -110,7 +110,7 @@ TEST_F(SceneDrawTest, DrawsTheSceneIntoItsPlacedRectangle) {
   EXPECT_TRUE(row_is(f, 192, 0, 256, BLACK));
   EXPECT_TRUE(column_is(f, 63, 0, 256, BLACK));
   EXPECT_TRUE(column_is(f, 192, 0, 256, BLACK));
-  EXPECT_EQ(composition_nesting_depth(), 0);
+  EXPECT_EQ(m_rDevices.get_draw_context().get_nesting_depth(), 0);
 }
 
 // At scale 1 and partly outside the host layout, what lies outside is cut off.
@@ -307,7 +307,7 @@ TEST_F(SceneDrawTest, ASceneEmbeddingItselfEndsAtTheNestingLimit) {
     add_layer(host, scene_effect(a.file(), {128, 128}, {2, 2}));
     m_pDevice->activate();
     draw_composition_frame(m_pDevice, host, 0, &m_rDevices, nullptr);
-    EXPECT_EQ(composition_nesting_depth(), 0);
+    EXPECT_EQ(m_rDevices.get_draw_context().get_nesting_depth(), 0);
     const FrameC f = read_frame(*m_pDevice);
     // The outermost level: its red corner and its blue beside it, away
     // from the nested copy in its upper right; the corner was drawn at

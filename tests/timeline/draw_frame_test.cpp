@@ -126,8 +126,9 @@ class SequenceDeviceC : public NullDeviceC {
 class DepthEffectC : public RecordingEffectC {
  public:
   explicit DepthEffectC(CallsT* calls) : m_pCalls(calls) {}
-  void eval_and_draw(int32_t local_time, DeviceListC*, TimeBaseC*) override {
-    m_pCalls->push_back("draw " + std::to_string(local_time) + " depth " + std::to_string(composition_nesting_depth()));
+  void eval_and_draw(int32_t local_time, DeviceListC* devices, TimeBaseC*) override {
+    m_pCalls->push_back("draw " + std::to_string(local_time) + " depth " +
+                        std::to_string(draw_context_of(devices).get_nesting_depth()));
   }
 
  private:
@@ -140,7 +141,7 @@ class EmbeddingEffectC : public RecordingEffectC {
  public:
   void eval_and_draw(int32_t local_time, DeviceListC* devices, TimeBaseC* time_base) override {
     ++s_iDraws;
-    s_iDeepest = std::max(s_iDeepest, composition_nesting_depth());
+    s_iDeepest = std::max(s_iDeepest, draw_context_of(devices).get_nesting_depth());
     for (int i = 0; i < m_iCopies; ++i) draw_layers(*m_pInner, local_time, devices, time_base);
   }
   const CompositionC* m_pInner = nullptr;
@@ -168,7 +169,7 @@ TEST(DrawCompositionFrame, RunsTheFrameSequenceAroundTheLayersWithTheLayoutColou
   draw_composition_frame(&device, composition, 70, nullptr, nullptr);
   EXPECT_EQ(device.m_rCalls, (CallsT{"begin_draw", "clear 15 0.250000 1.000000 0", "begin_effects", "draw 70 depth 1",
                                      "end_effects", "end_draw"}));
-  EXPECT_EQ(composition_nesting_depth(), 0);
+  EXPECT_EQ(draw_context_of(nullptr).get_nesting_depth(), 0);
 }
 
 TEST(DrawCompositionFrame, IntoABufferFitsTheViewportToTheCompositionAndRestoresEverything) {
@@ -237,7 +238,7 @@ TEST(DrawLayersNesting, ACompositionDrawnInsideItselfStopsAtTheLimit) {
     draw_composition_frame(&device, a, 10, nullptr, nullptr);
     EXPECT_EQ(EmbeddingEffectC::s_iDraws, c.m_iExpectedDraws);
     EXPECT_EQ(EmbeddingEffectC::s_iDeepest, MAX_COMPOSITION_NESTING);
-    EXPECT_EQ(composition_nesting_depth(), 0);
+    EXPECT_EQ(draw_context_of(nullptr).get_nesting_depth(), 0);
     EXPECT_EQ(device.m_rCalls.back(), "end_draw");
   }
 }

@@ -182,9 +182,10 @@ class TimingLogC : public EffectTimingSinkC {
 
 TEST_F(TwoLayersTest, TimingSinkHearsEveryDrawnEffectOnceAndOnlyWhileInstalled) {
   TimingLogC timing;
-  EXPECT_EQ(set_effect_timing_sink(&timing), nullptr);
+  DrawContextC& context = draw_context_of(nullptr);
+  EXPECT_EQ(context.set_timing_sink(&timing), nullptr);
   draw_layers(m_rComposition, 115, nullptr, nullptr);
-  EXPECT_EQ(set_effect_timing_sink(nullptr), &timing);
+  EXPECT_EQ(context.set_timing_sink(nullptr), &timing);
   draw_layers(m_rComposition, 150, nullptr, nullptr);
 
   // Timing changes neither what is drawn nor the order.
