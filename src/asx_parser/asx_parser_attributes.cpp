@@ -189,11 +189,15 @@ const TimeBaseC& AsxParserC::attribute_time_base() {
   // Keys convert with the timing of the production the scene goes into.
   if (const TimeBaseC* base = m_pImportContext ? m_pImportContext->get_time_base() : nullptr) return *base;
   if (!m_bWarnedTimeBase) {
-    show_message_box("Warning",
-                     "To properly load Custom Attributes, you have to include at least one ASX_PLAYER into scene "
-                     "before import plugin.\nIf you did changes in timing of the demo (demo properties), I could "
-                     "cause wrong Custom Attributes keys.",
-                     MessageIconE::WARNING);
+    static constexpr const char* TEXT =
+        "To properly load Custom Attributes, you have to include at least one ASX_PLAYER into scene before import "
+        "plugin.\nIf you did changes in timing of the demo (demo properties), I could cause wrong Custom Attributes "
+        "keys.";
+    if (m_pImportContext) {
+      m_pImportContext->warn(TEXT);
+    } else {
+      show_message_box("Warning", TEXT, MessageIconE::WARNING);
+    }
     m_bWarnedTimeBase = true;
   }
   return asx_default_time_base();

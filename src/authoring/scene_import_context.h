@@ -41,9 +41,11 @@ class ToolImportContextC : public ImportContextC {
 
   FileHandleC* find_or_import(const char* path, ClassFamilyIdC family) override;
   void refer_to_entry(FileHandleC** slot, int32_t index) override;
+  // Kept with the problems: a build warns, it opens no box.
+  void warn(const char* text) override { m_vProblems.emplace_back(text); }
 
-  // What went wrong since the last call ("texture \"...\": ..."), and the
-  // references handed over since the last call.
+  // What went wrong since the last call ("texture \"...\": ..." and the
+  // importer's warnings), and the references handed over since the last call.
   std::vector<std::string> take_problems();
   std::vector<EntryReferenceC> take_references();
 

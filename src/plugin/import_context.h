@@ -2,8 +2,8 @@
 // What an importer is given about the production it imports into: the
 // project's other imported files (a scene names its textures by path, and
 // the context answers the project's entry for that file, importing it first
-// when the project lacks it), the timing scene keys convert with, and the
-// answers an editor would ask its user for. Everything an import depends on
+// when the project lacks it), the timing scene keys convert with, the
+// answers an editor would ask its user for, and where warnings go. Everything an import depends on
 // comes from here, so two imports in one process never see each other's
 // leftovers.
 #include <cstdint>
@@ -37,4 +37,7 @@ class ImportContextC {
   // node name (what happens with no one to ask).
   enum ReimportE : int32_t { REIMPORT_TAKE_FILE = 1, REIMPORT_KEEP = 2 };
   virtual ReimportE answer_reimport() { return REIMPORT_KEEP; }
+  // Where an importer's warnings go; by default a "Warning" message box (or
+  // the host's message sink).
+  virtual void warn(const char* text);
 };

@@ -587,7 +587,7 @@ TEST(AsxParser, CustomAttributesWithoutAPlayerWarnOnceAndUseTheDefaultTiming) {
   s_iBoxes = 0;
   set_message_sink([](const char* caption, const char*) { s_iBoxes += std::string(caption) == "Warning"; });
   // No frame speed: keys get no time and are dropped, never divided by zero.
-  auto parser = parse(R"(*GEOMOBJECT {
+  const char* text = R"(*GEOMOBJECT {
 *NODE_NAME "A"
 *CUSTOM_ATTRIBUTES {
 *CA_NAME "x" {
@@ -604,11 +604,25 @@ TEST(AsxParser, CustomAttributesWithoutAPlayerWarnOnceAndUseTheDefaultTiming) {
 }
 }
 }
-)");
-  set_message_sink(nullptr);
+)";
+  auto parser = parse(text);
   EXPECT_EQ(s_iBoxes, 1);
   ASSERT_EQ(parser->get_scene().get_root(0)->get_attribute_count(), 1);
   EXPECT_EQ(parser->get_scene().get_root(0)->get_attribute(0)->get_track()->get_key_count(), 0);
+
+  // A context without timing takes the warning itself: no box opens.
+  class UntimedContextC : public ImportContextC {
+   public:
+    FileHandleC* find_or_import(const char*, ClassFamilyIdC) override { return nullptr; }
+    void warn(const char* warning) override { m_vWarnings.emplace_back(warning); }
+    std::vector<std::string> m_vWarnings;
+  } untimed;
+  s_iBoxes = 0;
+  parse(text, &untimed);
+  set_message_sink(nullptr);
+  EXPECT_EQ(s_iBoxes, 0);
+  ASSERT_EQ(untimed.m_vWarnings.size(), 1u);
+  EXPECT_NE(untimed.m_vWarnings[0].find("Custom Attributes"), std::string::npos);
 }
 
 // An image entry of a project, as far as the parser looks at one.
