@@ -312,7 +312,7 @@ int main(int argc, char** argv) {
   // on the -y side of its box, with a light beside the camera when it has
   // none (the bare side draws with that one light).
   auto file_scene = std::make_unique<AsxSceneC>();
-  if (!file_scene->import_file(scene_file.c_str(), nullptr)) {
+  if (!file_scene->import_file(scene_file.c_str(), {})) {
     std::fprintf(stderr, "asx_frame_bench: cannot import %s\n", scene_file.c_str());
     return 1;
   }

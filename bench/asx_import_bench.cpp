@@ -94,7 +94,7 @@ void compare_import(const std::string& label, const fs::path& path) {
   int faces = 0;
   const double ours = best_seconds(5, [&] {
     AsxSceneC scene;
-    scene.import_file(path.string().c_str(), nullptr);
+    scene.import_file(path.string().c_str(), {});
     faces = 0;
     for (int i = 0; i < scene.get_mesh_count(); ++i) faces += scene.get_mesh(i)->get_face_count();
   });
@@ -111,7 +111,7 @@ void compare_import(const std::string& label, const fs::path& path) {
 
 void compare_stored_load(const fs::path& path) {
   AsxSceneC scene;
-  scene.import_file(path.string().c_str(), nullptr);
+  scene.import_file(path.string().c_str(), {});
   MemoryChunkWriterC inner;
   scene.save(&inner);
   // As a project holds it: the signature, then the scene's chunk.

@@ -60,7 +60,7 @@ std::vector<uint8_t> make_project(ClassRegistryC& registry, const std::vector<So
     if (ext == ".png") importable = new PngImportableC();
     if (ext == ".jpg") importable = new JpgImportableC();
     if (ext == ".jp2" || ext == ".j2k") importable = new JpgJp2ImportableC();
-    if (!importable->import_file(f.m_sPath.c_str(), nullptr)) {
+    if (!importable->import_file(f.m_sPath.c_str(), {})) {
       importable->release();
       continue;
     }
