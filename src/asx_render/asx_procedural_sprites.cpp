@@ -124,7 +124,7 @@ void AsxBillboardC::draw_array(const AsxDrawContextC& dc) {
 // ---- stream ----------------------------------------------------------------
 
 AsxStreamC::AsxStreamC() {
-  m_i32Seed = crt_process_generator().next();
+  m_i32Seed = crt_making_generator().next();
   add_setting("flares", SettingKindE::INT, &m_i32Flares);
   add_setting("speed", SettingKindE::INT, &m_i32Speed);
   add_setting("threads", SettingKindE::INT, &m_i32Threads);

@@ -12,6 +12,7 @@
 #include "authoring/song_time.h"
 #include "device/device_driver.h"
 #include "image/image_importable.h"
+#include "math/crt_random.h"
 #include "param/file_index_map.h"
 #include "param/param_group.h"
 #include "param/param_walk.h"
@@ -634,6 +635,8 @@ class BuilderC {
 
 std::string build_from_description(const JsonT& description, const fs::path& base_folder, ProductionC& production,
                                    const BuildProgressT& progress, std::vector<std::string>* warnings) {
+  // What the objects draw as they are made comes from this production.
+  const CrtMakingScopeC making(production.get_device_list()->get_draw_context().get_random());
   try {
     BuilderC(production, base_folder, progress, warnings).build(JsonPlaceC(description, ""));
   } catch (const DescriptionErrorC& e) {

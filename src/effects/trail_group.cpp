@@ -123,7 +123,7 @@ int32_t time_decrement(int32_t type, int32_t step, int i, CrtRandomC& random) {
 
 TrailGroupC::TrailGroupC(EffectC* effect, int32_t group_id)
     : ChunkedParamGroupC(effect, "Blur", group_id, TRAIL_CHUNK_VERSION),
-      m_i32BirthRandom(crt_process_generator().next()) {
+      m_i32BirthRandom(crt_making_generator().next()) {
   auto add = [this](ParameterC* p) { add_param(p, GROUP_CHUNK_PARAM + static_cast<uint32_t>(p->get_id())); };
   add(make_switch(this, "Enabled", ENABLED, "False", "True"));
   add(make_switch(this, "Time", TIME_BASE, "Disabled", "Enabled"));

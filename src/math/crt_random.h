@@ -19,9 +19,25 @@ class CrtRandomC {
   uint32_t m_ui32Next;
 };
 
-// The process-wide generator (the run-time's srand/rand pair); main thread
-// only. Code that draws passes it on explicitly, so what shares its
-// sequence is visible at the call.
-CrtRandomC& crt_process_generator();
+// Each thread's own generator (the run-time's srand/rand pair).
+CrtRandomC& crt_thread_generator();
 void crt_srand(uint32_t seed);
 int crt_rand();
+
+// The generator objects draw from when they are made (a trail group's
+// number, a "stream"'s seed): the one the innermost CrtMakingScopeC on this
+// thread names (a production's own, while it loads or is built), else the
+// thread's own. Drawing takes its generator from the production's draw
+// context instead, so neither depends on what another production did.
+CrtRandomC& crt_making_generator();
+
+class CrtMakingScopeC {
+ public:
+  explicit CrtMakingScopeC(CrtRandomC& random);
+  ~CrtMakingScopeC();
+  CrtMakingScopeC(const CrtMakingScopeC&) = delete;
+  CrtMakingScopeC& operator=(const CrtMakingScopeC&) = delete;
+
+ private:
+  CrtRandomC* m_pPrevious;
+};

@@ -340,7 +340,7 @@ TEST_F(AsxKindDrawTest, StreamIsWhiteAndRepeatsAtTheSameTime) {
   const FrameC first = frame(500);
   EXPECT_GT(lit_pixels_all(first, WHITE), 100);
   frame(700);
-  crt_srand(99);
+  m_rDevices.get_draw_context().get_random().seed(99);
   EXPECT_EQ(frame(500).m_rRgb, first.m_rRgb);
 }
 
@@ -357,7 +357,7 @@ TEST_F(AsxKindDrawTest, PointCloudRepeatsAtTheSameTime) {
     for (int x = 0; x < 256; ++x) lit += first.at(x, y) == GREEN;
   }
   EXPECT_GT(lit, 50);
-  crt_srand(7);
+  m_rDevices.get_draw_context().get_random().seed(7);
   EXPECT_EQ(frame(100).m_rRgb, first.m_rRgb);
 }
 

@@ -409,16 +409,16 @@ TEST_F(AsxDrawTest, CraftedValuesKeepTheFrameDrawable) {
   stream.m_i32Flares = HUGE_COUNT;
   stream.m_i32Threads = HUGE_COUNT;
   int64_t quads = 0;
-  stream.for_each_quad(0, {1, 0, 0}, {0, 0, 1}, crt_process_generator(), [&](const Vec3C*) { ++quads; });
+  stream.for_each_quad(0, {1, 0, 0}, {0, 0, 1}, crt_thread_generator(), [&](const Vec3C*) { ++quads; });
   EXPECT_EQ(quads, ASX_STREAM_MAX_SPRITES);
   stream.m_i32Threads = 3;
   quads = 0;
-  stream.for_each_quad(0, {1, 0, 0}, {0, 0, 1}, crt_process_generator(), [&](const Vec3C*) { ++quads; });
+  stream.for_each_quad(0, {1, 0, 0}, {0, 0, 1}, crt_thread_generator(), [&](const Vec3C*) { ++quads; });
   EXPECT_EQ(quads, 3 * (ASX_STREAM_MAX_SPRITES / 3));
   AsxPNoiseC cloud;
   cloud.m_i32Density = HUGE_COUNT;
   int64_t points = 0;
-  cloud.for_each_point(crt_process_generator(), [&](const Vec3C&) { ++points; });
+  cloud.for_each_point(crt_thread_generator(), [&](const Vec3C&) { ++points; });
   EXPECT_EQ(points, ASX_PNOISE_MAX_POINTS);
 }
 

@@ -126,7 +126,7 @@ Copy copy_of(const TrailGroupC& g, int k, int32_t t, Affine2C* transform = nullp
   Affine2C s;
   RgbaColorC c{1, 1, 1, 0.5f};
   int32_t time = t;
-  const bool drawn = g.get_copy(k, s, c, time, crt_process_generator());
+  const bool drawn = g.get_copy(k, s, c, time, crt_thread_generator());
   if (transform) *transform = s;
   return {time, c.a, drawn};
 }
@@ -228,7 +228,7 @@ TEST(TrailGroup, EnabledAloneReplacesTheAlpha) {
   Affine2C s = Affine2C::translation({5, 5});
   RgbaColorC c{0.2f, 0.4f, 0.6f, 0.5f};
   int32_t t = 77;
-  EXPECT_TRUE(g.get_copy(0, s, c, t, crt_process_generator()));
+  EXPECT_TRUE(g.get_copy(0, s, c, t, crt_thread_generator()));
   EXPECT_EQ(s, Affine2C::identity());
   EXPECT_EQ(c, (RgbaColorC{0.2f, 0.4f, 0.6f, 1.0f}));
   EXPECT_EQ(t, 77);
@@ -237,7 +237,7 @@ TEST(TrailGroup, EnabledAloneReplacesTheAlpha) {
   g.eval(0);
   s = Affine2C::translation({5, 5});
   c.a = 0.5f;
-  EXPECT_TRUE(g.get_copy(0, s, c, t, crt_process_generator()));
+  EXPECT_TRUE(g.get_copy(0, s, c, t, crt_thread_generator()));
   EXPECT_EQ(s, Affine2C::identity());
   EXPECT_EQ(c.a, 0.5f);
 }

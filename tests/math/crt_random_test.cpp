@@ -21,10 +21,28 @@ TEST(CrtRandom, ReseedingRestartsAndStaysInRange) {
   for (int v : first) EXPECT_EQ(a.next(), v);
 }
 
-TEST(CrtRandom, ProcessGeneratorFollowsSrand) {
+TEST(CrtRandom, ThreadGeneratorFollowsSrand) {
   crt_srand(1);
   EXPECT_EQ(crt_rand(), 41);
   EXPECT_EQ(crt_rand(), 18467);
   crt_srand(1);
   EXPECT_EQ(crt_rand(), 41);
+}
+
+// Objects being made draw from the innermost scope's generator, else the
+// thread's own; a scope ending gives the outer one back.
+TEST(CrtRandom, MakingScopesNest) {
+  crt_srand(1);
+  CrtRandomC outer(1), inner(100);
+  {
+    const CrtMakingScopeC a(outer);
+    EXPECT_EQ(crt_making_generator().next(), 41);
+    {
+      const CrtMakingScopeC b(inner);
+      EXPECT_EQ(&crt_making_generator(), &inner);
+    }
+    EXPECT_EQ(crt_making_generator().next(), 18467);
+  }
+  EXPECT_EQ(&crt_making_generator(), &crt_thread_generator());
+  EXPECT_EQ(crt_rand(), 41);  // untouched by the scoped draws
 }

@@ -3,8 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "effects/trail_group.h"
+#include "effects/ximage_effect.h"
 #include "image/png_importer.h"
 #include "image/jpeg_importer.h"
+#include "math/crt_random.h"
 #include "param/anim_key.h"
 #include "param/anim_track.h"
 #include "param/int_param.h"
@@ -323,6 +326,33 @@ TEST_F(BuildTest, RepeatedParameterNamesAreNumbered) {
 
 // Through the built programs: the blur module's effect, authored with
 // --modules, and two pictures; build -> dump -> build gives identical files.
+// What objects draw as they are made (the trail group's number) comes from
+// their production's own generator, whatever was drawn on the thread before:
+// a second build draws the same numbers, and so does a load of the first.
+TEST_F(BuildTest, ObjectsMadeDrawFromTheirProductionsGenerator) {
+  const char* text = R"({"layers": [{"effects": [{"class": "X-Image"}, {"class": "X-Image"}]}]})";
+  auto births = [](ProductionC& production) {
+    std::vector<int> numbers;
+    const TimelineLayerC* layer = production.get_composition()->get_layer(0);
+    for (int i = 0; i < layer->get_effect_count(); ++i)
+      numbers.push_back(static_cast<XImageEffectC*>(layer->get_effect(i))->get_trail_group()->get_birth_random());
+    return numbers;
+  };
+  ProductionC first(&m_rRegistry);
+  ASSERT_EQ(build_text(text, first), "");
+  crt_srand(5);
+  crt_rand();
+  ProductionC second(&m_rRegistry);
+  ASSERT_EQ(build_text(text, second), "");
+  const std::vector<uint8_t> bytes = saved_bytes(first);
+  ProductionC loaded(&m_rRegistry);
+  ASSERT_EQ(loaded.load_from_memory(bytes.data(), bytes.size()), 0u);
+  EXPECT_EQ(births(first), (std::vector<int>{41, 18467}));
+  EXPECT_EQ(births(second), births(first));
+  // A layer's effects are stored, and so made again, last index first.
+  EXPECT_EQ(births(loaded), (std::vector<int>{18467, 41}));
+}
+
 TEST(BuildCommand, TheProgramsRoundTripAModuleEffectAndPictures) {
   TempDirC dir;
   const std::string bin = KALINDRO_BIN_DIR "/kalindro";
