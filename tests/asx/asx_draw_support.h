@@ -18,10 +18,6 @@
 #include "plugin/imported_file.h"
 #include "timeline/device_list.h"
 
-// Render-group parameter ids the tests change.
-constexpr int32_t RENDER_ID_LIGHTING = 1, RENDER_ID_BLENDING = 3, RENDER_ID_DEPTH_TEST = 15,
-                  RENDER_ID_POLYGON_OFFSET_FILL = 33, RENDER_ID_CULL_FACE = 45;
-
 struct PlayerDeleterC {
   void operator()(AsxPlayerEffectC* e) const { e->release(); }
 };

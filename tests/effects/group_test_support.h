@@ -13,6 +13,10 @@
 #include "param/param_group.h"
 #include "param/vector_param.h"
 
+// Render-group parameter ids the drawing tests change.
+constexpr int32_t RENDER_ID_LIGHTING = 1, RENDER_ID_BLENDING = 3, RENDER_ID_DST_BLEND = 5, RENDER_ID_DEPTH_TEST = 15,
+                  RENDER_ID_POLYGON_OFFSET_FILL = 33, RENDER_ID_CULL_FACE = 45;
+
 template <typename ParamT>
 ParamT* param_of(ParamGroupC* group, int32_t id) {
   return dynamic_cast<ParamT*>(group->find_param(id));

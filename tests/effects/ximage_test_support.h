@@ -22,8 +22,6 @@ constexpr int TRANSFORM = 0, ATTRIBUTES = 1, RENDER = 2, BORDER = 3, BLUR = 4;
 constexpr int32_t POSITION = 0, PIVOT = 1, ROTATION = 2, SCALE = 3, UL_SHIFT = 4, UR_SHIFT = 5, BR_SHIFT = 6,
                   BL_SHIFT = 7;
 constexpr int32_t FILL_COLOR = 0, IMAGE_SOURCE = 1, IMAGE_MAPS = 2, SELECTION = 3;
-// Render-state ids the drawing tests change.
-constexpr int32_t RENDER_ID_BLENDING = 3, RENDER_ID_DST_BLEND = 5, RENDER_ID_CULL_FACE = 45;
 // Motion-trail ids.
 constexpr int32_t TRAIL_ID_ENABLED = 0, TRAIL_ID_TIME = 1;
 
