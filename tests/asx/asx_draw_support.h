@@ -8,8 +8,10 @@
 
 #include <memory>
 
+#include "asx/asx_object_kinds.h"
 #include "asx/asx_scene.h"
 #include "asx_render/asx_player_effect.h"
+#include "asx_render/asx_render.h"
 #include "asx_scene_builder.h"
 #include "device/gl_test_support.h"
 #include "effects/group_test_support.h"
@@ -46,6 +48,43 @@ class AsxDrawTest : public ::testing::Test {
     m_rSceneFile.set_importable(m_pScene.get());
     param_of<FileParamC>(group(ASX_GROUP_ATTRIBUTES), ASX_PARAM_SCENE)->set_file(0, &m_rSceneFile);
     return *m_pScene;
+  }
+
+  // A scene with one node of `kind` on a one-vertex mesh at the origin (or
+  // the quad when `quad`), material red, seen from 4 units.
+  AsxObjectC& place(uint8_t kind, bool quad = false) {
+    auto scene = asx_build::empty_scene();
+    if (quad) {
+      scene->add_mesh(asx_build::quad_mesh(1.0f, true));
+    } else {
+      auto* mesh = new AsxMeshC();
+      mesh->add_vertex({0, 0, 0});
+      scene->add_mesh(mesh);
+    }
+    scene->add_material(asx_build::material({1, 0, 0, 1}));
+    scene->add_camera(asx_build::camera(4.0f));
+    AsxObjectC* object = create_object_of_kind(kind);
+    object->set_name("Kind");
+    object->set_mesh_index(1);
+    object->set_material_index(0);
+    object->set_scale({1, 1, 1});
+    scene->add_root(object);
+    scene->number_all_nodes();
+    show(std::move(scene));
+    set_mode(ASX_MODE_DIFFUSE_OPACITY);
+    return *object;
+  }
+
+  // The red cube lit by one light 4 units in front, drawn with its material
+  // and lighting on; answers the light's group.
+  AsxLightGroupC* show_lit_cube() {
+    auto scene = asx_build::cube_scene();
+    scene->add_light(asx_build::light("Omni01", {0, -4, 0}));
+    AsxLightGroupC* lights = scene->get_light(0)->get_light_group();
+    show(std::move(scene));
+    set_mode(ASX_MODE_MATERIAL);
+    set_render(RENDER_ID_LIGHTING, 1);
+    return lights;
   }
 
   // One frame at effect time t on a black background; checks that GL

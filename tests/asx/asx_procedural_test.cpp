@@ -254,31 +254,6 @@ TEST(AsxCrossArray, MarkerShapes) {
 
 class AsxKindDrawTest : public AsxDrawTest {
  protected:
-  // A scene with one node of `kind` on a one-vertex mesh at the origin (or
-  // the quad when `quad`), material red, seen from 4 units.
-  AsxObjectC& place(uint8_t kind, bool quad = false) {
-    auto scene = empty_scene();
-    if (quad) {
-      scene->add_mesh(quad_mesh(1.0f, true));
-    } else {
-      auto* mesh = new AsxMeshC();
-      mesh->add_vertex({0, 0, 0});
-      scene->add_mesh(mesh);
-    }
-    scene->add_material(material({1, 0, 0, 1}));
-    scene->add_camera(camera(4.0f));
-    AsxObjectC* object = create_object_of_kind(kind);
-    object->set_name("Kind");
-    object->set_mesh_index(1);
-    object->set_material_index(0);
-    object->set_scale({1, 1, 1});
-    scene->add_root(object);
-    scene->number_all_nodes();
-    show(std::move(scene));
-    set_mode(ASX_MODE_DIFFUSE_OPACITY);
-    return *object;
-  }
-
   // Two threads of 20 sparks flying past the camera.
   AsxObjectC& place_stream() {
     AsxObjectC& stream = place(ASX_KIND_STREAM);

@@ -268,12 +268,7 @@ TEST_F(AsxDrawTest, LinearFogMixesByDistance) {
 // to "False" at tick 1000 switches it off from then on, leaving the face
 // black (nothing ambient).
 TEST_F(AsxDrawTest, LightSwitchedOffByItsEnabledKey) {
-  auto scene = cube_scene();
-  scene->add_light(light("Omni01", {0, -4, 0}));
-  AsxLightGroupC* lights = scene->get_light(0)->get_light_group();
-  show(std::move(scene));
-  set_mode(ASX_MODE_MATERIAL);
-  set_render(RENDER_ID_LIGHTING, 1);
+  AsxLightGroupC* lights = show_lit_cube();
   auto* enabled = param_of<IntParamC>(lights, 0);
   enabled->add_flags(PARAM_ANIMATED);
   const int32_t on = 1, off = 0;
@@ -394,12 +389,7 @@ TEST_F(AsxDrawTest, CraftedValuesKeepTheFrameDrawable) {
       {"negative linear attenuation", 5},
       {"negative quadratic attenuation", 6},
   };
-  auto scene = cube_scene();
-  scene->add_light(light("Omni01", {0, -4, 0}));
-  AsxLightGroupC* lights = scene->get_light(0)->get_light_group();
-  show(std::move(scene));
-  set_mode(ASX_MODE_MATERIAL);
-  set_render(RENDER_ID_LIGHTING, 1);
+  AsxLightGroupC* lights = show_lit_cube();
   for (const RowC& row : rows) {
     set_float(lights, row.m_i32Param, -2.0f);
     SCOPED_TRACE(row.m_sName);

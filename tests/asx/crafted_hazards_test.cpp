@@ -16,8 +16,6 @@
 
 namespace {
 
-using namespace asx_build;
-
 // Near the top of the integer range, as a keyed value can be.
 constexpr int32_t HUGE_COUNT = 0x7ffffff0;
 
@@ -38,27 +36,6 @@ class CraftedHazardsTest : public AsxDrawTest, public ::testing::WithParamInterf
     EXPECT_EQ(error, static_cast<GLenum>(GL_NO_ERROR)) << "GL error 0x" << std::hex << error;
     EXPECT_EQ(m_rDevices.get_draw_context().get_nesting_depth(), 0);
     return read_frame(*m_pDevice);
-  }
-
-  // A scene of one node of `kind` on a one-vertex mesh at the origin, seen
-  // from 4 units, shown by the player.
-  AsxObjectC* show_kind(uint8_t kind) {
-    auto scene = empty_scene();
-    auto* mesh = new AsxMeshC();
-    mesh->add_vertex({0, 0, 0});
-    scene->add_mesh(mesh);
-    scene->add_material(material({1, 0, 0, 1}));
-    scene->add_camera(camera(4.0f));
-    AsxObjectC* object = create_object_of_kind(kind);
-    object->set_name("Kind");
-    object->set_mesh_index(1);
-    object->set_material_index(0);
-    object->set_scale({1, 1, 1});
-    scene->add_root(object);
-    scene->number_all_nodes();
-    show(std::move(scene));
-    set_mode(ASX_MODE_DIFFUSE_OPACITY);
-    return object;
   }
 
   void embeds_itself_ten_times_a_level() {
@@ -102,18 +79,13 @@ class CraftedHazardsTest : public AsxDrawTest, public ::testing::WithParamInterf
   }
 
   void lights_with_negative_attenuations() {
-    auto scene = cube_scene();
-    scene->add_light(light("Omni01", {0, -4, 0}));
-    AsxLightGroupC* lights = scene->get_light(0)->get_light_group();
-    show(std::move(scene));
-    set_mode(ASX_MODE_MATERIAL);
-    set_render(RENDER_ID_LIGHTING, 1);
+    AsxLightGroupC* lights = show_lit_cube();
     for (int32_t constant_linear_quadratic : {4, 5, 6}) set_float(lights, constant_linear_quadratic, -2.0f);
     frame();
   }
 
   void streams_huge_flares_in_huge_threads() {
-    auto* stream = static_cast<AsxStreamC*>(show_kind(ASX_KIND_STREAM));
+    auto* stream = static_cast<AsxStreamC*>(&place(ASX_KIND_STREAM));
     stream->m_i32Flares = HUGE_COUNT;
     stream->m_i32Threads = HUGE_COUNT;
     frame(500);
@@ -124,7 +96,7 @@ class CraftedHazardsTest : public AsxDrawTest, public ::testing::WithParamInterf
   }
 
   void scatters_a_huge_point_cloud() {
-    auto* cloud = static_cast<AsxPNoiseC*>(show_kind(ASX_KIND_PNOISE));
+    auto* cloud = static_cast<AsxPNoiseC*>(&place(ASX_KIND_PNOISE));
     cloud->m_i32Density = HUGE_COUNT;
     frame(100);
     CrtRandomC random;
