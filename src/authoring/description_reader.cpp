@@ -636,7 +636,7 @@ class BuilderC {
 std::string build_from_description(const JsonT& description, const fs::path& base_folder, ProductionC& production,
                                    const BuildProgressT& progress, std::vector<std::string>* warnings) {
   // What the objects draw as they are made comes from this production.
-  const CrtMakingScopeC making(production.get_device_list()->get_draw_context().get_random());
+  const CrtMakingScopeC making(production.get_making_random());
   try {
     BuilderC(production, base_folder, progress, warnings).build(JsonPlaceC(description, ""));
   } catch (const DescriptionErrorC& e) {

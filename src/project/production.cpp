@@ -10,7 +10,6 @@
 #include "io/chunk_reader.h"
 #include "io/chunk_writer.h"
 #include "io/whole_file.h"
-#include "math/crt_random.h"
 #include "param/file_index_map.h"
 #include "platform/message_box.h"
 #include "plugin/class_registry.h"
@@ -113,7 +112,7 @@ uint32_t ProductionC::load_with(ChunkReaderC* reader, uint32_t open_status, bool
   if (decode_ahead) decodes.emplace();
   reader->set_background_work(decodes ? &*decodes : nullptr);
   // What the objects draw as they are made comes from this production.
-  const CrtMakingScopeC making(m_pDeviceList->get_draw_context().get_random());
+  const CrtMakingScopeC making(m_rMakingRandom);
   const uint32_t status = load_project(reader);
   reader->set_background_work(nullptr);
   if (status == STATUS_LOAD_IN_ORDER) return status;

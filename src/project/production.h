@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "io/function_ref.h"
+#include "math/crt_random.h"
 #include "plugin/class_key.h"
 
 class ChunkReaderC;
@@ -65,6 +66,9 @@ class ProductionC {
   // The last load found a project file (it opened and its signature
   // matched), however far it got; false after a file that is no project.
   bool is_project_file() const { return m_bProjectFile; }
+  // What the objects this production loads or builds draw as they are made
+  // (crt_random.h); its sequence goes on from load to load.
+  CrtRandomC& get_making_random() { return m_rMakingRandom; }
 
   // Releases the composition and the file list and starts empty ones.
   void reset();
@@ -96,4 +100,5 @@ class ProductionC {
   std::function<void(float)> m_rProgress;
   std::vector<std::string> m_rLoadErrors;
   bool m_bProjectFile = false;
+  CrtRandomC m_rMakingRandom;
 };
