@@ -3,9 +3,9 @@
 // project's other imported files (a scene names its textures by path, and
 // the context answers the project's entry for that file, importing it first
 // when the project lacks it), the timing scene keys convert with, the
-// answers an editor would ask its user for, and where warnings go. Everything an import depends on
-// comes from here, so two imports in one process never see each other's
-// leftovers.
+// answers an editor would ask its user for, and where warnings go.
+// Everything an import depends on comes from here, so two imports in one
+// process never see each other's leftovers.
 #include <cstdint>
 
 #include "plugin/class_key.h"

@@ -43,7 +43,7 @@ void draw_composition_frame(DeviceDriverC* device, const CompositionC& compositi
 // its texture) and makes the previous target current again. False, with
 // nothing drawn, when the buffer is unusable (tag 1) or the device offers no
 // viewport interface, or when `target` is what an enclosing
-// draw_composition_into with the same devices is drawing into (that frame would be
-// lost).
+// draw_composition_into with the same devices is drawing into (that frame
+// would be lost).
 bool draw_composition_into(DeviceDriverC* device, RenderBufferC* target, const CompositionC& composition, int32_t time,
                            DeviceListC* devices, TimeBaseC* time_base);

@@ -239,13 +239,14 @@ int bench(const BenchOptionsC& o, const ToolRunC& run) {
               label.c_str(), o.m_i32Frames, width, height);
   print_gl();
 
+  DrawContextC& draw_context = player.get_production().get_device_list()->get_draw_context();
   std::unique_ptr<EffectTallyC> tally;
   if (o.m_bEffects) {
     tally = std::make_unique<EffectTallyC>(composition);
-    player.get_production().get_device_list()->get_draw_context().set_timing_sink(tally.get());
+    draw_context.set_timing_sink(tally.get());
   }
   const std::vector<int64_t> frame_ns = draw_frames(session, ticks, times);
-  player.get_production().get_device_list()->get_draw_context().set_timing_sink(nullptr);
+  draw_context.set_timing_sink(nullptr);
   times.m_rUploaded = picture_load_times();
   print_times(times, frame_ns);
   if (tally) print_effects(*tally, o.m_i32Frames);
